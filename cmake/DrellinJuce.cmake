@@ -1,0 +1,54 @@
+# How the project's own libraries see JUCE.
+#
+# The JUCE modules are compiled exactly twice: once into the plug-in (with the plug-in
+# client configuration) and once into drellin_juce_host, which the tests, the test host
+# and the benchmarks share (with VST3 hosting on). The project's own libraries compile
+# against the module headers only, with one set of options, and link into either.
+
+find_package(PkgConfig REQUIRED)
+
+set(DRELLIN_JUCE_OPTIONS
+    JUCE_USE_CURL=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=1)
+
+set(DRELLIN_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats
+    juce_dsp juce_graphics juce_gui_basics juce_gui_extra juce_audio_processors)
+
+add_library(drellin_juce_headers INTERFACE)
+target_include_directories(drellin_juce_headers SYSTEM INTERFACE
+    $<TARGET_PROPERTY:juce::juce_core,INTERFACE_JUCE_MODULE_PATH>)
+target_compile_definitions(drellin_juce_headers INTERFACE
+    ${DRELLIN_JUCE_OPTIONS}
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+foreach(module IN LISTS DRELLIN_JUCE_MODULES)
+    target_compile_definitions(drellin_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+
+# Warnings for the project's own code (not for JUCE's sources).
+add_library(drellin_warnings INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(drellin_warnings INTERFACE -Wall -Wextra)
+endif()
+
+# A library of the project's own code: compiled once, its objects linked straight into each
+# consumer (the plug-in, tests, benchmarks). Object libraries, not archives, because their
+# code and the JUCE modules call each other, which one pass of the linker over separate
+# archives cannot resolve. Position independent so that it can go into the plug-in module,
+# with hidden symbols so that nothing of it leaks out of the module. A consumer links every
+# such library it uses by name (objects do not pass on through another object library).
+function(drellin_add_library target)
+    add_library(${target} OBJECT ${ARGN})
+    target_link_libraries(${target} PUBLIC drellin_juce_headers PRIVATE drellin_warnings)
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kvl
+{
+/** Checks, without building anything, that the bytes hold one complete value tree in
+    JUCE's binary value-tree stream format: every string terminated, every count and
+    length inside the data, nesting at most maxDepth deep.
+
+    juce::ValueTree::readFromData trusts the counts it reads: a few crafted bytes that
+    claim billions of properties or children keep it busy for minutes or make it reserve
+    gigabytes. Data that passes this check is read back by it in time proportional to its
+    size. Bytes after the tree are allowed, as the reader ignores them.
+*/
+bool isCompleteValueTreeStream (const void* data, std::size_t numBytes, int maxDepth = 64);
+} // namespace kvl

@@ -1,0 +1,198 @@
+#include "CompressorCore.h"
+
+#include "FastMath.h"
+#include "kvl/processor/FloatComparison.h"
+
+#include <cmath>
+
+namespace
+{
+// The double nearest to 64 / 44100: the lookahead in seconds.
+constexpr double lookaheadSeconds = 0.0014512471655328798;
+constexpr double rampSeconds = 0.03;
+// log2 (10) / 20: dB to a base-2 exponent. 20 × log10 (2): a base-2 logarithm to dB.
+constexpr float decibelsToExponent = 0.1660964f;
+constexpr float exponentToDecibels = 6.0206f;
+} // namespace
+
+CompressorCore::CompressorCore()
+{
+    firstAverage.setLength (1);
+    secondAverage.setLength (1);
+}
+
+CompressorCore::~CompressorCore() = default;
+
+uint64_t CompressorCore::lookaheadFor (double sampleRate) noexcept
+{
+    const double samples = sampleRate * lookaheadSeconds;
+
+    // Below 689.0625 Hz the product is less than one sample, which no stage can hold: the
+    // lookahead stays at one sample there (and for a rate that is no number at all).
+    if (! (samples >= 1.0))
+        return 1;
+
+    // No real rate comes near this; it keeps the delay line's int arithmetic in range.
+    constexpr double longest = 1 << 24;
+    if (samples >= longest)
+        return static_cast<uint64_t> (longest);
+
+    return static_cast<uint64_t> (samples);
+}
+
+std::pair<uint64_t, uint64_t> CompressorCore::stageLengthsFor (uint64_t n) noexcept
+{
+    const uint64_t f = std::max<uint64_t> (n, 1) - 1;
+    const double u = static_cast<double> (f) * 0.58224186169;
+    const double w = static_cast<double> (f) * 0.41775813831;
+
+    uint64_t l1 = static_cast<uint64_t> (u) + 1;
+    uint64_t l2 = static_cast<uint64_t> (w) + 1;
+    const double fractionU = u - std::trunc (u);
+    const double fractionW = w - std::trunc (w);
+    bool firstTaken = false;
+    bool secondTaken = false;
+
+    // Hand the samples that truncation lost to the stage with the larger fractional part
+    // (the first on a tie), each stage at most once.
+    while ((l1 - 1) + (l2 - 1) < f && ! (firstTaken && secondTaken))
+    {
+        const bool chooseFirst = ! firstTaken && (secondTaken || fractionU >= fractionW);
+
+        if (chooseFirst)
+        {
+            ++l1;
+            firstTaken = true;
+        }
+        else
+        {
+            ++l2;
+            secondTaken = true;
+        }
+    }
+
+    return { l1, l2 };
+}
+
+void CompressorCore::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    const uint64_t n = lookaheadFor (spec.sampleRate);
+
+    lookahead.setMaximumDelayInSamples (static_cast<int> (n));
+    lookahead.setDelay (static_cast<float> (n));
+    lookahead.prepare (spec);
+
+    slidingMinimum.setLength (n);
+    ballistics.prepare (spec.sampleRate);
+    firstAverage.setMaxLength (n, averagePrefill);
+    secondAverage.setMaxLength (n, averagePrefill);
+
+    const auto [l1, l2] = stageLengthsFor (n);
+    firstAverage.setLength (l1);
+    secondAverage.setLength (l2);
+
+    updateSmoothers();
+    detectionScale.reset (spec.sampleRate, rampSeconds);
+    makeupGain.reset (spec.sampleRate, rampSeconds);
+
+    gainBuffer.resize (spec.maximumBlockSize);
+    gainBuffer.shrink_to_fit();
+}
+
+void CompressorCore::reset() noexcept
+{
+    lookahead.reset();
+    slidingMinimum.reset();
+    ballistics.reset();
+    firstAverage.reset (averagePrefill);
+    secondAverage.reset (averagePrefill);
+    detectionScale.setCurrentAndTargetValue (detectionScale.getTargetValue());
+    makeupGain.setCurrentAndTargetValue (makeupGain.getTargetValue());
+}
+
+int CompressorCore::getLatencySamples() const noexcept
+{
+    return static_cast<int> (lookahead.getDelay());
+}
+
+void CompressorCore::retarget (Ramp& ramp, float newTarget) noexcept
+{
+    // A target within float tolerance of the present one leaves a running ramp alone.
+    if (! kvl::approximatelyEqual (newTarget, ramp.getTargetValue()))
+        ramp.setTargetValue (newTarget);
+}
+
+void CompressorCore::updateSmoothers() noexcept
+{
+    const float c = comp.load (std::memory_order_acquire);
+    const float t = trim.load (std::memory_order_acquire);
+
+    const float g = fastPow2 (-decibelsToExponent * c);
+    retarget (detectionScale, g - 1.0f);
+    retarget (makeupGain, 0.999999f * g * fastPow2 (decibelsToExponent * t));
+}
+
+void CompressorCore::computeDetection (const BlockView& side) noexcept
+{
+    const auto n = side.numSamples;
+    float* d = gainBuffer.data();
+
+    if (side.numChannels == 0)
+    {
+        juce::FloatVectorOperations::clear (d, static_cast<int> (n));
+    }
+    else if (side.numChannels == 1)
+    {
+        juce::FloatVectorOperations::abs (d, side.channels[0] + side.startSample, static_cast<int> (n));
+    }
+    else
+    {
+        const float* left = side.channels[0] + side.startSample;
+        const float* right = side.channels[1] + side.startSample;
+
+        for (uint32_t i = 0; i < n; ++i)
+            d[i] = std::max (std::abs (left[i]), std::abs (right[i]));
+    }
+
+    detectionScale.applyGain (d, static_cast<int> (n));
+}
+
+void CompressorCore::process (const BlockView& main, const BlockView& side) noexcept
+{
+    const auto n = side.numSamples;
+
+    // Only ever within the capacity that prepare reserved: no allocation.
+    gainBuffer.resize (n);
+
+    updateSmoothers();
+    computeDetection (side);
+
+    float* gains = gainBuffer.data();
+
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float raw = fastReciprocal (1.0f + gains[i]);
+        const float held = slidingMinimum.process (raw);
+        const float follower = ballistics.process (held);
+        gains[i] = secondAverage.process (firstAverage.process (follower));
+    }
+
+    const float smallestGain = juce::FloatVectorOperations::findMinimum (gains, static_cast<int> (n));
+    gainReductionDb.store (fastLog2 (smallestGain) * exponentToDecibels, std::memory_order_relaxed);
+
+    makeupGain.applyGain (gains, static_cast<int> (n));
+
+    for (uint32_t c = 0; c < main.numChannels; ++c)
+    {
+        float* samples = main.channels[c] + main.startSample;
+        const int channel = static_cast<int> (c);
+
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            lookahead.pushSample (channel, samples[i]);
+            samples[i] = lookahead.popSample (channel);
+        }
+
+        juce::FloatVectorOperations::multiply (samples, gains, static_cast<int> (n));
+    }
+}

@@ -1,0 +1,194 @@
+#include "DrellinAudioProcessor.h"
+
+#include "FastMath.h"
+#include "kvl/processor/FloatComparison.h"
+
+#include <cfloat>
+
+namespace
+{
+juce::String decibelText (float value, int)
+{
+    return juce::String (value, 1) + " dB";
+}
+
+juce::String sensitivityText (float value, int)
+{
+    if (kvl::approximatelyEqual (value, 0.0f))
+        return "Flat %";
+
+    return juce::String (value, 1) + " %";
+}
+
+juce::String percentText (float value, int)
+{
+    return juce::String (value, 1) + " %";
+}
+
+juce::String bypassText (bool on, int)
+{
+    return on ? "Bypassed" : "Normal";
+}
+
+float leadingNumber (const juce::String& text)
+{
+    return text.getFloatValue();
+}
+
+juce::NormalisableRange<float> range (float start, float end)
+{
+    return { start, end, 0.1f, 1.0f, false };
+}
+} // namespace
+
+DrellinAudioProcessor::DrellinAudioProcessor()
+    : kvl::MyAudioProcessor (createParameterLayout(),
+                             BusesProperties()
+                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    listenToParameters ({ "COMP", "TRIM", "HFSENS", "MIX", "BYPASS" });
+}
+
+DrellinAudioProcessor::~DrellinAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout DrellinAudioProcessor::createParameterLayout() const
+{
+    using Float = juce::AudioParameterFloat;
+    using FloatAttributes = juce::AudioParameterFloatAttributes;
+
+    const auto decibels = FloatAttributes().withStringFromValueFunction (decibelText)
+                                           .withValueFromStringFunction (leadingNumber);
+    const auto sensitivity = FloatAttributes().withStringFromValueFunction (sensitivityText)
+                                              .withValueFromStringFunction (leadingNumber);
+    const auto percent = FloatAttributes().withStringFromValueFunction (percentText)
+                                          .withValueFromStringFunction (leadingNumber);
+    const auto bypass = juce::AudioParameterBoolAttributes().withStringFromValueFunction (bypassText);
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<Float> (juce::ParameterID { "COMP", 1 }, "Compress", range (-36.0f, 0.0f), 0.0f, decibels),
+                std::make_unique<Float> (juce::ParameterID { "TRIM", 1 }, "Trim", range (-36.0f, 0.0f), 0.0f, decibels),
+                std::make_unique<Float> (juce::ParameterID { "HFSENS", 1 }, "HF Sens", range (0.0f, 100.0f), 0.0f, sensitivity),
+                std::make_unique<Float> (juce::ParameterID { "MIX", 1 }, "Mix", range (0.0f, 100.0f), 100.0f, percent),
+                std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "BYPASS", 1 }, "Bypass", false, bypass));
+    return layout;
+}
+
+void DrellinAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == "COMP")
+        compressor.setComp (newValue);
+    else if (parameterID == "TRIM")
+        compressor.setTrim (newValue);
+    else if (parameterID == "HFSENS")
+        hfDetector.setSensitivity (newValue * 0.01f);
+    else if (parameterID == "MIX")
+        mix.setValue (newValue * 0.01f);
+    else if (parameterID == "BYPASS")
+        bypass.setBypassRequested (std::abs (newValue) > FLT_MIN);
+}
+
+void DrellinAudioProcessor::prepare (double sampleRate, int samplesPerBlock)
+{
+    const auto numChannels = static_cast<uint32_t> (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
+    const auto blockLength = static_cast<uint32_t> (juce::jmax (samplesPerBlock, 0));
+    const juce::dsp::ProcessSpec spec { sampleRate, blockLength, numChannels };
+
+    compressor.prepare (spec);
+    mix.prepare (sampleRate);
+    hfDetector.prepare (spec);
+    setLatencySamples (compressor.getLatencySamples());
+    bypass.prepare (spec, getLatencySamples());
+
+    const int latency = compressor.getLatencySamples();
+    dryDelay.setMaximumDelayInSamples (latency);
+    dryDelay.prepare (spec);
+    dryDelay.setDelay (static_cast<float> (latency));
+
+    detectorBuffer.setSize (numChannels, blockLength);
+    workBuffer.setSize (numChannels, blockLength);
+
+    preparedChannels = numChannels;
+    preparedBlockLength = blockLength;
+}
+
+void DrellinAudioProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (getSampleRate() > maximumSampleRate)
+        return;
+
+    // Hosts must not send more channels or samples than they prepared for. Should one do so
+    // anyway, the engine works on the prepared channels only, in slices of at most the
+    // prepared length, and leaves any further channel as it came.
+    const auto numChannels = juce::jmin (static_cast<uint32_t> (buffer.getNumChannels()), preparedChannels);
+    const auto numSamples = static_cast<uint32_t> (buffer.getNumSamples());
+
+    if (numSamples <= preparedBlockLength)
+    {
+        processSlice (buffer, numChannels, 0, numSamples);
+    }
+    else if (preparedBlockLength > 0)
+    {
+        for (uint32_t start = 0; start < numSamples; start += preparedBlockLength)
+            processSlice (buffer, numChannels, start, juce::jmin (preparedBlockLength, numSamples - start));
+    }
+
+    const float peak = buffer.getMagnitude (0, buffer.getNumSamples());
+    outputPeakDb.store (fastLog2 (peak) * 6.0206f, std::memory_order_relaxed);
+}
+
+void DrellinAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
+                                          uint32_t numChannels,
+                                          uint32_t start,
+                                          uint32_t numSamples) noexcept
+{
+    const BlockView io { buffer.getArrayOfWritePointers(), numChannels, start, numSamples };
+
+    workBuffer.setActiveSize (numChannels, numSamples);
+    detectorBuffer.setActiveSize (numChannels, numSamples);
+    BlockView work = workBuffer.getView();
+    BlockView detector = detectorBuffer.getView();
+
+    work.copyFrom (io);
+
+    // The dry path, delayed by the lookahead like the wet one.
+    auto block = juce::dsp::AudioBlock<float> (buffer)
+                     .getSubsetChannelBlock (0, numChannels)
+                     .getSubBlock (start, numSamples);
+    dryDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    if (! bypass.beginBlock (io, [this] { resetEngine(); }))
+        return;
+
+    hfDetector.process (work, detector);
+    compressor.process (work, detector);
+    mix.blend (work, io);
+    io.copyFrom (work);
+    bypass.endBlock (io);
+}
+
+void DrellinAudioProcessor::reset()
+{
+    dryDelay.reset();
+    outputPeakDb.store (-100.0f, std::memory_order_seq_cst);
+    resetEngine();
+}
+
+void DrellinAudioProcessor::resetEngine() noexcept
+{
+    compressor.reset();
+    hfDetector.reset();
+    mix.reset();
+}
+
+juce::AudioProcessorEditor* DrellinAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool DrellinAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DrellinAudioProcessor();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "BypassFader.h"
+#include "ChannelBuffer.h"
+#include "CompressorCore.h"
+#include "HfDetector.h"
+#include "SmoothedParameter.h"
+#include "kvl/processor/MyAudioProcessor.h"
+
+#include <atomic>
+
+/** Drellin's processor: the five parameters, their text rules and the signal chain. */
+class DrellinAudioProcessor : public kvl::MyAudioProcessor
+{
+public:
+    DrellinAudioProcessor();
+    ~DrellinAudioProcessor() override;
+
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    void prepare (double sampleRate, int samplesPerBlock) override;
+    using kvl::MyAudioProcessor::process;
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** dB of the smallest gain of the last block in which the compressor ran; any thread. */
+    float getGainReductionDb() const noexcept { return compressor.getGainReductionDb(); }
+
+    /** dB of the largest absolute sample of the last processed block (−100 after construction
+        and reset); written by the audio thread, read with relaxed order. */
+    std::atomic<float> outputPeakDb { -100.0f };
+
+    /** Above this rate the audio passes through untouched. */
+    static constexpr double maximumSampleRate = 384000.0;
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout() const;
+    void processSlice (juce::AudioBuffer<float>& buffer, uint32_t numChannels, uint32_t start, uint32_t numSamples) noexcept;
+    void resetEngine() noexcept;
+
+    ChannelBuffer workBuffer;
+    ChannelBuffer detectorBuffer;
+    SmoothedParameter mix { 1.0f };
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> dryDelay;
+    HfDetector hfDetector;
+    CompressorCore compressor;
+    BypassFader bypass;
+
+    // The dimensions of the last prepare: the engine never works on more.
+    uint32_t preparedChannels = 0;
+    uint32_t preparedBlockLength = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrellinAudioProcessor)
+};

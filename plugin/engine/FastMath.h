@@ -1,0 +1,89 @@
+#pragma once
+
+// Fast base-2 arithmetic for the audio thread: 2^p, log2 (x) and 1 / v in single precision,
+// without library calls, tables or branches. Deliberately free of any framework header, so
+// that it can be compiled and checked on its own for every target processor.
+
+#include <cstdint>
+#include <cstring>
+
+#if defined (__aarch64__) || defined (_M_ARM64)
+ #include <arm_neon.h>
+ #define DRELLIN_FAST_RECIPROCAL_ARM64 1
+#elif defined (__x86_64__) || defined (_M_X64)
+ #include <xmmintrin.h>
+ #define DRELLIN_FAST_RECIPROCAL_X86_64 1
+#endif
+
+/** The 32-bit pattern of a float, read as an unsigned integer (a bit copy, not a conversion). */
+inline uint32_t floatBits (float value) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+/** The float whose 32-bit pattern is the given unsigned integer (a bit copy, not a conversion). */
+inline float floatFromBits (uint32_t bits) noexcept
+{
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+
+/** Reads y, which must lie in [256, 512), as 256 + E and returns 2^(floor (E) - 127) × (1 + frac (E)):
+    the mantissa field of y (E to 15 fraction bits) moved up by 8 bits into exponent and mantissa.
+    The lowest 8 bits of the result are always 0.
+*/
+inline float linearMantissaExp2 (float y) noexcept
+{
+    return floatFromBits ((floatBits (y) & 0x7FFFFFu) << 8);
+}
+
+/** 1 / v, approximately, for v >= 0.85.
+
+    64-bit Arm: the reciprocal estimate refined by two Newton-Raphson steps, each 2 − v × r formed
+    in one fused instruction; relative error below 1.2e-7, and exactly 1 for v = 1.
+    x86-64: the reciprocal estimate instruction alone; relative error at most 1.5 × 2^-12, with low
+    bits that differ between processor makers.
+    Other processors: a true division.
+*/
+inline float fastReciprocal (float v) noexcept
+{
+#if DRELLIN_FAST_RECIPROCAL_ARM64
+    float r = vrecpes_f32 (v);
+    r = r * vrecpss_f32 (v, r);
+    r = r * vrecpss_f32 (v, r);
+    return r;
+#elif DRELLIN_FAST_RECIPROCAL_X86_64
+    return _mm_cvtss_f32 (_mm_rcp_ss (_mm_set_ss (v)));
+#else
+    return 1.0f / v;
+#endif
+}
+
+/** 2^p within a relative error of 7e-5 for -126 <= p < 128; at every whole p the result is
+    2^p × (1 + 2^-15). Outside that range the result is meaningless (no clamping).
+*/
+inline float fastPow2 (float p) noexcept
+{
+    // 383 + p lies in [256, 512) for the valid range: the low 15 mantissa bits of t hold frac (p).
+    const float t = 383.0f + p;
+    const float m = floatFromBits (((floatBits (t) & 0x7FFFu) << 8) | 0x3F800000u); // 1 + frac (p)
+
+    // y = 256 + p + 127 + a correction that depends on m alone; a true division, on purpose.
+    const float y = (p + 378.76422f) - 1.4901291f * m + 27.728f / (5.8425255f - m);
+    return linearMantissaExp2 (y);
+}
+
+/** log2 (x) within 1.1e-4 for positive finite normal x (plus at most 0.00075 with the x86-64
+    reciprocal estimate). The sign of x is ignored; zero reads as about -127, infinity as about 128.
+*/
+inline float fastLog2 (float x) noexcept
+{
+    const uint32_t u = floatBits (x);
+    const float mx = floatFromBits ((u & 0x7FFFFFu) | 0x3F000000u); // mantissa of x in [0.5, 1)
+    const float y = floatFromBits (0x43800000u | (u >> 8));          // 256 + u / 2^23, 15 fraction bits
+
+    return y - 380.22543f - 1.4980303f * mx - 1.72588f * fastReciprocal (mx + 0.35208872f);
+}

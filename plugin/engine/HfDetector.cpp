@@ -1,0 +1,87 @@
+#include "HfDetector.h"
+
+#include <cmath>
+
+namespace
+{
+// π × 3400 Hz, rounded to float: the high-pass corner's prewarped angle times the rate.
+constexpr float cornerAngleTimesRate = 10681.415f;
+
+// One first-order high-pass step: y = b × x − s, then s = b × x + a × y.
+inline float highPassStep (float x, float& state, float b, float a) noexcept
+{
+    const float bx = b * x;
+    const float y = bx - state;
+    state = bx + a * y;
+    return y;
+}
+} // namespace
+
+void HfDetector::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sensitivity.prepare (spec.sampleRate);
+    inputCopy.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize));
+
+    const float k = std::tan (cornerAngleTimesRate / static_cast<float> (spec.sampleRate));
+    filterState.assign (spec.numChannels, 0.0f);
+
+    const float c = 1.0f / k;
+    const float e = 1.0f / (c + 1.0f);
+    b = c * e;
+    a = (1.0f - c) * e;
+}
+
+void HfDetector::reset() noexcept
+{
+    std::fill (filterState.begin(), filterState.end(), 0.0f);
+    sensitivity.reset();
+}
+
+void HfDetector::process (const BlockView& input, BlockView& output) noexcept
+{
+    const auto numChannels = input.numChannels;
+    const auto n = input.numSamples;
+
+    for (uint32_t c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::copy (inputCopy.getWritePointer (static_cast<int> (c)),
+                                           input.channels[c] + input.startSample,
+                                           static_cast<int> (n));
+
+    // The channels are independent recurrences: running two of them in one loop lets the
+    // processor overlap their latencies. The results are the same as one channel at a time.
+    uint32_t c = 0;
+
+    for (; c + 1 < numChannels; c += 2)
+    {
+        const float* x0 = input.channels[c] + input.startSample;
+        const float* x1 = input.channels[c + 1] + input.startSample;
+        float* y0 = output.channels[c] + output.startSample;
+        float* y1 = output.channels[c + 1] + output.startSample;
+        float s0 = filterState[c];
+        float s1 = filterState[c + 1];
+
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            y0[i] = highPassStep (x0[i], s0, b, a);
+            y1[i] = highPassStep (x1[i], s1, b, a);
+        }
+
+        filterState[c] = s0;
+        filterState[c + 1] = s1;
+    }
+
+    for (; c < numChannels; ++c)
+    {
+        const float* x = input.channels[c] + input.startSample;
+        float* y = output.channels[c] + output.startSample;
+        float s = filterState[c];
+
+        for (uint32_t i = 0; i < n; ++i)
+            y[i] = highPassStep (x[i], s, b, a);
+
+        filterState[c] = s;
+    }
+
+    output.multiplyBy (2.0f);
+    sensitivity.blend (output, BlockView::of (inputCopy));
+}

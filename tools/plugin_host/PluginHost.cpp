@@ -1,0 +1,267 @@
+#include "PluginHost.h"
+
+#include <dlfcn.h>
+
+namespace
+{
+// Xlib's types, opaque here: including Xlib.h next to JUCE brings in macros (None, Bool,
+// Status) that clash with JUCE's names.
+using XErrorHandlerFn = int (*) (void* display, void* event);
+using XSetErrorHandlerFn = XErrorHandlerFn (*) (XErrorHandlerFn);
+using XInitThreadsFn = int (*)();
+
+int ignoreXError (void*, void*) { return 0; }
+} // namespace
+
+void PluginHost::installXErrorHandler()
+{
+    // The same library JUCE loads at run time; the handle stays open for the process's life.
+    auto* libX11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+
+    if (libX11 == nullptr)
+        return;
+
+    auto initThreads = reinterpret_cast<XInitThreadsFn> (dlsym (libX11, "XInitThreads"));
+    auto setErrorHandler = reinterpret_cast<XSetErrorHandlerFn> (dlsym (libX11, "XSetErrorHandler"));
+
+    if (initThreads != nullptr)
+        initThreads();
+
+    if (setErrorHandler != nullptr)
+        setErrorHandler (ignoreXError);
+}
+
+void PluginHost::pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::String PluginHost::vst3ParameterIdFor (const juce::String& juceParameterId)
+{
+    // JUCE's VST3 wrapper: the string's hash, with the top bit cleared (some hosts take the
+    // ID as signed and reject negative ones).
+    const auto hash = static_cast<juce::uint32> (juceParameterId.hashCode()) & 0x7fffffffu;
+    return juce::String (hash);
+}
+
+//==============================================================================
+PluginHost::PluginHost (const juce::File& bundle)
+{
+    if (! bundle.exists())
+    {
+        error = "No such file: " + bundle.getFullPathName();
+        return;
+    }
+
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+    {
+        error = "No VST3 plug-in found in " + bundle.getFullPathName();
+        return;
+    }
+
+    description = *types.getFirst();
+    instance = format.createInstanceFromDescription (description, 44100.0, 512, error);
+
+    if (instance == nullptr && error.isEmpty())
+        error = "The plug-in could not be instantiated";
+}
+
+PluginHost::~PluginHost()
+{
+    if (instance != nullptr)
+    {
+        release();
+        instance.reset();
+        // Let the plug-in's last asynchronous messages to the host run out.
+        pumpMessages (5);
+    }
+}
+
+void PluginHost::prepare (double sampleRate, int blockSize)
+{
+    release();
+    instance->prepareToPlay (sampleRate, blockSize);
+    prepared = true;
+    preparedRate = sampleRate;
+    preparedBlockSize = blockSize;
+
+    // The plug-in reports its latency through an asynchronous restart request.
+    pumpMessages (20);
+}
+
+bool PluginHost::prepare (double sampleRate, int blockSize, const juce::AudioProcessor::BusesLayout& layout)
+{
+    release();
+
+    if (! instance->setBusesLayout (layout))
+        return false;
+
+    prepare (sampleRate, blockSize);
+    return true;
+}
+
+void PluginHost::release()
+{
+    if (prepared)
+        instance->releaseResources();
+
+    prepared = false;
+}
+
+juce::AudioBuffer<float> PluginHost::render (const juce::AudioBuffer<float>& input, int blockSize)
+{
+    return render (input, std::vector<int> { blockSize });
+}
+
+juce::AudioBuffer<float> PluginHost::render (const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes)
+{
+    int largestBlock = 0;
+
+    for (auto size : blockSizes)
+        largestBlock = juce::jmax (largestBlock, size);
+
+    if (largestBlock <= 0)
+        return {};
+
+    if (! prepared)
+        prepare (44100.0, largestBlock);
+
+    const int numIns = instance->getTotalNumInputChannels();
+    const int numOuts = instance->getTotalNumOutputChannels();
+    const int numSamples = input.getNumSamples();
+    const int numInputsUsed = juce::jmin (numIns, input.getNumChannels());
+
+    juce::AudioBuffer<float> output (numOuts, numSamples);
+    output.clear();
+
+    juce::AudioBuffer<float> work (juce::jmax (1, numIns, numOuts), preparedBlockSize);
+    juce::MidiBuffer midi;
+
+    std::size_t nextSize = 0;
+    int position = 0;
+
+    while (position < numSamples)
+    {
+        int size = blockSizes[nextSize];
+        nextSize = (nextSize + 1) % blockSizes.size();
+
+        if (size <= 0)
+            continue;
+
+        size = juce::jmin (size, numSamples - position);
+
+        // A block longer than the prepared one goes in pieces, as a host never exceeds it.
+        for (int done = 0; done < size;)
+        {
+            const int n = juce::jmin (size - done, preparedBlockSize);
+            juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), work.getNumChannels(), n);
+            block.clear();
+
+            for (int channel = 0; channel < numInputsUsed; ++channel)
+                block.copyFrom (channel, 0, input, channel, position + done, n);
+
+            midi.clear();
+            instance->processBlock (block, midi);
+
+            for (int channel = 0; channel < numOuts; ++channel)
+                output.copyFrom (channel, position + done, block, channel, 0, n);
+
+            done += n;
+        }
+
+        position += size;
+    }
+
+    return output;
+}
+
+void PluginHost::processSilence()
+{
+    if (! prepared)
+        return;
+
+    juce::AudioBuffer<float> silence (juce::jmax (1, instance->getTotalNumInputChannels()), preparedBlockSize);
+    silence.clear();
+    render (silence, preparedBlockSize);
+}
+
+juce::AudioProcessorParameter* PluginHost::findParameter (const juce::String& idOrName) const
+{
+    if (instance == nullptr)
+        return nullptr;
+
+    const auto vst3Id = vst3ParameterIdFor (idOrName);
+    const auto& parameters = instance->getParameters();
+
+    for (auto* parameter : parameters)
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (hosted->getParameterID() == idOrName || hosted->getParameterID() == vst3Id)
+                return parameter;
+
+    for (auto* parameter : parameters)
+        if (parameter->getName (1024) == idOrName)
+            return parameter;
+
+    return nullptr;
+}
+
+bool PluginHost::setParameter (const juce::String& idOrName, float normalisedValue)
+{
+    auto* parameter = findParameter (idOrName);
+
+    if (parameter == nullptr)
+        return false;
+
+    parameter->setValue (juce::jlimit (0.0f, 1.0f, normalisedValue));
+    return true;
+}
+
+bool PluginHost::setParameterText (const juce::String& idOrName, const juce::String& text)
+{
+    auto* parameter = findParameter (idOrName);
+
+    if (parameter == nullptr)
+        return false;
+
+    parameter->setValue (parameter->getValueForText (text));
+    return true;
+}
+
+juce::MemoryBlock PluginHost::getState() const
+{
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    return state;
+}
+
+void PluginHost::setState (const juce::MemoryBlock& state)
+{
+    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    pumpMessages (5);
+}
+
+// JUCE's VST3 hosting stores the state of the plug-in's two halves as base64 texts in a
+// small XML document: "VST3PluginState" with the children "IComponent" and "IEditController".
+juce::MemoryBlock PluginHost::getComponentState() const
+{
+    const auto state = getState();
+    juce::MemoryBlock component;
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize())))
+        if (auto* child = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+
+    return component;
+}
+
+void PluginHost::setComponentState (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (xml, state);
+    setState (state);
+}
