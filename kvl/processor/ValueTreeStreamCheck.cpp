@@ -36,7 +36,7 @@ public:
             return true; // the reader returns the tree without properties or children
 
         // Each property takes at least two bytes: its name's terminator and the value's size.
-        if (static_cast<std::size_t> (numProperties) > remaining() / 2)
+        if (static_cast<std::size_t> (numProperties) > remaining() / 2 || ! count (propertiesSeen, numProperties))
             return false;
 
         for (int i = 0; i < numProperties; ++i)
@@ -51,7 +51,7 @@ public:
             return false;
 
         // A child takes at least one byte, and the reader reserves room for all of them.
-        if (numChildren > 0 && static_cast<std::size_t> (numChildren) > remaining())
+        if (numChildren > 0 && (static_cast<std::size_t> (numChildren) > remaining() || ! count (childrenSeen, numChildren)))
             return false;
 
         for (int i = 0; i < numChildren; ++i)
@@ -69,6 +69,14 @@ private:
     };
 
     std::size_t remaining() const noexcept { return end - position; }
+
+    // The reader's time grows with the square of the number of distinct property names (its
+    // string pool keeps them sorted), so the whole stream may hold only so many.
+    static bool count (std::size_t& seen, int more)
+    {
+        seen += static_cast<std::size_t> (more);
+        return seen <= maximumEntries;
+    }
 
     bool skip (std::size_t n)
     {
@@ -114,8 +122,7 @@ private:
             magnitude |= static_cast<std::uint32_t> (bytes[position + i]) << (8 * i);
 
         position += numBytes;
-        const auto asInt = static_cast<int> (magnitude);
-        result = (sizeByte & 0x80) != 0 ? -asInt : asInt;
+        result = static_cast<int> ((sizeByte & 0x80) != 0 ? 0u - magnitude : magnitude);
         return true;
     }
 
@@ -167,9 +174,13 @@ private:
         }
     }
 
+    static constexpr std::size_t maximumEntries = 16384;
+
     const std::uint8_t* bytes;
     std::size_t end;
     std::size_t position = 0;
+    std::size_t propertiesSeen = 0;
+    std::size_t childrenSeen = 0;
     int maxDepth;
 };
 } // namespace

@@ -169,12 +169,23 @@ void CompressorCore::process (const BlockView& main, const BlockView& side) noex
 
     float* gains = gainBuffer.data();
 
-    for (uint32_t i = 0; i < n; ++i)
     {
-        const float raw = fastReciprocal (1.0f + gains[i]);
-        const float held = slidingMinimum.process (raw);
-        const float follower = ballistics.process (held);
-        gains[i] = secondAverage.process (firstAverage.process (follower));
+        // The stages' state lives in locals for the block, so that the compiler can keep it in
+        // registers instead of reloading it after every store into the gain buffer.
+        SlidingMinimum::Run minimum (slidingMinimum);
+        MovingAverage::Run first (firstAverage);
+        MovingAverage::Run second (secondAverage);
+        Ballistics followers = ballistics;
+
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const float raw = fastReciprocal (1.0f + gains[i]);
+            const float held = minimum.process (raw);
+            const float follower = followers.process (held);
+            gains[i] = second.process (first.process (follower));
+        }
+
+        ballistics = followers;
     }
 
     const float smallestGain = juce::FloatVectorOperations::findMinimum (gains, static_cast<int> (n));

@@ -11,7 +11,7 @@
  #include <arm_neon.h>
  #define DRELLIN_FAST_RECIPROCAL_ARM64 1
 #elif defined (__x86_64__) || defined (_M_X64)
- #include <xmmintrin.h>
+ #include <emmintrin.h>
  #define DRELLIN_FAST_RECIPROCAL_X86_64 1
 #endif
 
@@ -37,7 +37,18 @@ inline float floatFromBits (uint32_t bits) noexcept
 */
 inline float linearMantissaExp2 (float y) noexcept
 {
+    // The same bit operations, done in vector registers where the processor has them: the
+    // value then need not cross to the integer unit and back, which matters in the
+    // ballistics' per-sample recurrence.
+#if DRELLIN_FAST_RECIPROCAL_X86_64
+    const __m128i bits = _mm_castps_si128 (_mm_set1_ps (y));
+    return _mm_cvtss_f32 (_mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (0x7FFFFF)), 8)));
+#elif DRELLIN_FAST_RECIPROCAL_ARM64
+    const uint32x2_t bits = vreinterpret_u32_f32 (vdup_n_f32 (y));
+    return vget_lane_f32 (vreinterpret_f32_u32 (vshl_n_u32 (vand_u32 (bits, vdup_n_u32 (0x7FFFFFu)), 8)), 0);
+#else
     return floatFromBits ((floatBits (y) & 0x7FFFFFu) << 8);
+#endif
 }
 
 /** 1 / v, approximately, for v >= 0.85.
@@ -56,7 +67,9 @@ inline float fastReciprocal (float v) noexcept
     r = r * vrecpss_f32 (v, r);
     return r;
 #elif DRELLIN_FAST_RECIPROCAL_X86_64
-    return _mm_cvtss_f32 (_mm_rcp_ss (_mm_set_ss (v)));
+    // Broadcast rather than _mm_set_ss: zeroing the upper lanes would cost compilers a round
+    // trip through an integer register; only lane 0 is used.
+    return _mm_cvtss_f32 (_mm_rcp_ss (_mm_set1_ps (v)));
 #else
     return 1.0f / v;
 #endif

@@ -1,11 +1,14 @@
 #include "HfDetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 // π × 3400 Hz, rounded to float: the high-pass corner's prewarped angle times the rate.
 constexpr float cornerAngleTimesRate = 10681.415f;
+// π × 0.45: the corner at 0.45 × the sample rate.
+constexpr float highestCornerAngle = 1.4137167f;
 
 // One first-order high-pass step: y = b × x − s, then s = b × x + a × y.
 inline float highPassStep (float x, float& state, float b, float a) noexcept
@@ -22,7 +25,12 @@ void HfDetector::prepare (const juce::dsp::ProcessSpec& spec)
     sensitivity.prepare (spec.sampleRate);
     inputCopy.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize));
 
-    const float k = std::tan (cornerAngleTimesRate / static_cast<float> (spec.sampleRate));
+    // At rates below 6800 Hz the corner would lie at or above half the sample rate, where the
+    // prewarped angle reaches π/2: K turns infinite or negative and the recursion diverges
+    // (|a| > 1). The corner is held at 0.45 × the rate there, which leaves every rate from
+    // 7556 Hz up exactly as designed.
+    const float angle = std::min (cornerAngleTimesRate / static_cast<float> (spec.sampleRate), highestCornerAngle);
+    const float k = std::tan (angle);
     filterState.assign (spec.numChannels, 0.0f);
 
     const float c = 1.0f / k;

@@ -30,30 +30,68 @@ public:
     uint64_t getLength() const noexcept { return length; }
 
     /** Takes the value and returns the mean of the last L values. */
-    float process (float value) noexcept
+    float process (float value) noexcept { return Run (*this).process (value); }
+
+    /** The running values copied out for a run of values in a tight loop, where the compiler
+        can keep them in registers, and written back when the run ends. The average itself must
+        not be used while a run is alive.
+    */
+    class Run
     {
-        const uint64_t numCells = prefix.size();
-
-        if (++position == numCells)
+    public:
+        explicit Run (MovingAverage& average) noexcept
+            : owner (average),
+              prefix (average.prefix.data()),
+              numCells (average.prefix.size()),
+              length (average.length),
+              scale (average.scale),
+              position (average.position),
+              runningSum (average.runningSum),
+              previousTotal (average.previousTotal)
         {
-            position = 0;
-            previousTotal = runningSum;
-            runningSum = value;
         }
-        else
+
+        ~Run()
         {
-            runningSum += value;
+            owner.position = position;
+            owner.runningSum = runningSum;
+            owner.previousTotal = previousTotal;
         }
 
-        prefix[position] = runningSum;
+        float process (float value) noexcept
+        {
+            if (++position == numCells)
+            {
+                position = 0;
+                previousTotal = runningSum;
+                runningSum = value;
+            }
+            else
+            {
+                runningSum += value;
+            }
 
-        if (position >= length)
-            return (runningSum - prefix[position - length]) * scale;
+            prefix[position] = runningSum;
 
-        // The older part of the window lies in the cycle before the rebase, whose cells above
-        // position are still in the prefix.
-        return ((runningSum + previousTotal) - prefix[position + numCells - length]) * scale;
-    }
+            if (position >= length)
+                return (runningSum - prefix[position - length]) * scale;
+
+            return ((runningSum + previousTotal) - prefix[position + numCells - length]) * scale;
+        }
+
+        Run (const Run&) = delete;
+        Run& operator= (const Run&) = delete;
+
+    private:
+        MovingAverage& owner;
+        float* const prefix;
+        const uint64_t numCells;
+        const uint64_t length;
+        const float scale;
+        uint64_t position;
+        float runningSum;
+        float previousTotal;
+    };
 
 private:
     uint64_t length = 1;         // L, the number of values averaged: 1 .. M − 1

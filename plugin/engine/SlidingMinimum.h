@@ -31,34 +31,94 @@ public:
     /** Stores the value and returns the minimum of the last N values stored since the reset
         (of all of them while there are fewer than N).
     */
-    float process (float value) noexcept
+    float process (float value) noexcept { return Run (*this).process (value); }
+
+    /** The walk state copied out for a run of values in a tight loop, where the compiler can
+        keep it in registers, and written back when the run ends. The minimum itself must not
+        be used while a run is alive.
+    */
+    class Run
     {
-        if (walkIndex > walkStop)
+    public:
+        explicit Run (SlidingMinimum& minimum) noexcept
+            : owner (minimum),
+              window (minimum.window.data()),
+              numCells (minimum.window.size()),
+              topToggle (minimum.topToggle),
+              stopToggle (minimum.stopToggle),
+              writeIndex (minimum.writeIndex),
+              walkIndex (minimum.walkIndex),
+              walkStop (minimum.walkStop),
+              walkTop (minimum.walkTop),
+              runningMinimum (minimum.runningMinimum),
+              previousMinimum (minimum.previousMinimum),
+              walkedCell (minimum.window.empty() ? largest : minimum.window[minimum.walkIndex])
         {
-            // One step of the walk under way.
-            --walkIndex;
-            window[walkIndex] = std::min (window[walkIndex], window[walkIndex + 1]);
-            runningMinimum = std::min (runningMinimum, value);
         }
-        else
+
+        ~Run()
         {
-            // The walk has ended: the next one goes down the other half.
-            walkTop ^= topToggle;
-            walkIndex = walkTop;
-            walkStop ^= stopToggle;
-            previousMinimum = runningMinimum;
-            runningMinimum = value;
+            owner.writeIndex = writeIndex;
+            owner.walkIndex = walkIndex;
+            owner.walkStop = walkStop;
+            owner.walkTop = walkTop;
+            owner.runningMinimum = runningMinimum;
+            owner.previousMinimum = previousMinimum;
         }
 
-        window[writeIndex] = value;
+        float process (float value) noexcept
+        {
+            if (walkIndex > walkStop)
+            {
+                // The cell above (walkIndex + 1 after the decrement) is walkedCell, taken from a
+                // register instead of reloaded from the store of the step before.
+                --walkIndex;
+                walkedCell = lesser (window[walkIndex], walkedCell);
+                window[walkIndex] = walkedCell;
+                runningMinimum = lesser (runningMinimum, value);
+            }
+            else
+            {
+                walkTop ^= topToggle;
+                walkIndex = walkTop;
+                walkStop ^= stopToggle;
+                previousMinimum = runningMinimum;
+                runningMinimum = value;
+                walkedCell = window[walkIndex];
+            }
 
-        if (++writeIndex == window.size())
-            writeIndex = 0;
+            window[writeIndex] = value;
+            walkedCell = writeIndex == walkIndex ? value : walkedCell; // the write may land on it
 
-        return std::min (std::min (runningMinimum, previousMinimum), window[writeIndex]);
-    }
+            if (++writeIndex == numCells)
+                writeIndex = 0;
+
+            return lesser (lesser (runningMinimum, previousMinimum), window[writeIndex]);
+        }
+
+        Run (const Run&) = delete;
+        Run& operator= (const Run&) = delete;
+
+    private:
+        SlidingMinimum& owner;
+        float* const window;
+        const uint64_t numCells;
+        const uint64_t topToggle;
+        const uint64_t stopToggle;
+        uint64_t writeIndex;
+        uint64_t walkIndex;
+        uint64_t walkStop;
+        uint64_t walkTop;
+        float runningMinimum;
+        float previousMinimum;
+        float walkedCell; // the value in window[walkIndex], kept out of the store-to-load path
+    };
 
 private:
+    // std::min by value, with the same result: returning a reference makes compilers keep the
+    // operands in memory and branch, in the middle of the per-sample loop.
+    static float lesser (float a, float b) noexcept { return b < a ? b : a; }
+
     static constexpr float largest = std::numeric_limits<float>::max();
 
     uint64_t writeIndex = 0;   // cell that the next value goes to

@@ -128,14 +128,16 @@ void checkLog2()
     check (exact, "fastLog2 exact values");
     check (floatBits (fastLog2 (-3.0f)) == floatBits (fastLog2 (3.0f)), "fastLog2 ignores the sign");
 
-    // Against the formula: the float evaluation rounds twice at the magnitude of y - 380 (or of
-    // the result, near 2), and the refined reciprocal adds at most 1.72588 × 1.2e-7 / 0.852.
+    // Against the formula: the float evaluation rounds twice at about the result's magnitude
+    // (the intermediate y - 380 - 1.498 × mx is within 2 of it), and the refined reciprocal adds
+    // at most 1.72588 × 1.2e-7 / 0.852.
     bool followsFormula = true;
     double worst = 0.0;
 
-    for (float x = 0x1p-149f; x < 0x1p127f; x *= 1.00131f)
+    for (uint32_t bits = 0; bits < 0x7F800000u; bits += 4099u) // zero, denormals and normals
     {
-        const float magnitude = std::fmax (std::fabs (floatFromBits (0x43800000u | (floatBits (x) >> 8)) - 380.22543f), 2.0f);
+        const float x = floatFromBits (bits);
+        const float magnitude = (float) std::fabs (log2Formula (x)) + 2.0f;
         const double error = std::fabs ((double) fastLog2 (x) - log2Formula (x));
 
         if (error > ulpOf (magnitude) + 3.0e-7)

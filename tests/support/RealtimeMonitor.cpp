@@ -1,5 +1,9 @@
 #include "RealtimeMonitor.h"
 
+#ifndef DRELLIN_SANITIZED_BUILD
+ #define DRELLIN_SANITIZED_BUILD 0
+#endif
+
 #include <dlfcn.h>
 #include <linux/seccomp.h>
 #include <pthread.h>
@@ -66,6 +70,7 @@ const LockFunctions& lockFunctions()
 [[maybe_unused]] const LockFunctions& resolvedAtStart = lockFunctions();
 } // namespace
 
+#if ! DRELLIN_SANITIZED_BUILD
 extern "C"
 {
 void* malloc (std::size_t size)
@@ -140,6 +145,7 @@ int pthread_cond_wait (pthread_cond_t* c, pthread_mutex_t* m)
     return lockFunctions().condWait (c, m);
 }
 }
+#endif // a sanitizer brings its own allocation and lock interceptors: nothing is counted then
 
 namespace testing_support
 {
@@ -155,6 +161,8 @@ RealtimeMonitor::~RealtimeMonitor() { counting = wasCounting; }
 
 std::size_t RealtimeMonitor::allocations() const { return allocationCount - allocationsAtStart; }
 std::size_t RealtimeMonitor::locks() const { return lockCount - locksAtStart; }
+
+bool RealtimeMonitor::isCounting() { return ! DRELLIN_SANITIZED_BUILD; }
 
 bool runsWithoutSystemCalls (const std::function<void()>& work)
 {

@@ -19,6 +19,10 @@ public:
     std::size_t allocations() const;
     std::size_t locks() const;
 
+    /** False in sanitizer builds, whose own interceptors replace the counting functions:
+        tests that rely on the counts skip themselves there. */
+    static bool isCounting();
+
     RealtimeMonitor (const RealtimeMonitor&) = delete;
     RealtimeMonitor& operator= (const RealtimeMonitor&) = delete;
 

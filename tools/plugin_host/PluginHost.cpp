@@ -2,6 +2,16 @@
 
 #include <dlfcn.h>
 
+// The VST3 SDK's unit interface, for program lists that JUCE's hosting does not show. The SDK
+// comes with JUCE (target juce_vst3_headers); without it only JUCE's own program list is read.
+#if __has_include (<pluginterfaces/vst/ivstunits.h>)
+ #include <pluginterfaces/vst/ivstcomponent.h>
+ #include <pluginterfaces/vst/ivstunits.h>
+ #define DRELLIN_HOST_READS_UNIT_INFO 1
+#else
+ #define DRELLIN_HOST_READS_UNIT_INFO 0
+#endif
+
 namespace
 {
 // Xlib's types, opaque here: including Xlib.h next to JUCE brings in macros (None, Bool,
@@ -177,16 +187,6 @@ juce::AudioBuffer<float> PluginHost::render (const juce::AudioBuffer<float>& inp
     return output;
 }
 
-void PluginHost::processSilence()
-{
-    if (! prepared)
-        return;
-
-    juce::AudioBuffer<float> silence (juce::jmax (1, instance->getTotalNumInputChannels()), preparedBlockSize);
-    silence.clear();
-    render (silence, preparedBlockSize);
-}
-
 juce::AudioProcessorParameter* PluginHost::findParameter (const juce::String& idOrName) const
 {
     if (instance == nullptr)
@@ -227,6 +227,63 @@ bool PluginHost::setParameterText (const juce::String& idOrName, const juce::Str
 
     parameter->setValue (parameter->getValueForText (text));
     return true;
+}
+
+juce::StringArray PluginHost::getProgramNames() const
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        names.add (instance->getProgramName (i));
+
+   #if DRELLIN_HOST_READS_UNIT_INFO
+    if (! names.isEmpty())
+        return names;
+
+    using namespace Steinberg;
+
+    struct ComponentFinder : public juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Vst::IComponent* component = nullptr;
+    };
+
+    ComponentFinder finder;
+    instance->getExtensions (finder);
+
+    FUnknown* component = finder.component;
+    Vst::IUnitInfo* units = nullptr;
+
+    if (component == nullptr
+        || component->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)) != kResultOk
+        || units == nullptr)
+        return names;
+
+    auto toJuceString = [] (const Vst::String128 text)
+    {
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+    };
+
+    for (int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Vst::ProgramListInfo info {};
+
+        if (units->getProgramListInfo (list, info) != kResultOk)
+            continue;
+
+        for (int32 program = 0; program < info.programCount; ++program)
+        {
+            Vst::String128 name {};
+
+            if (units->getProgramName (info.id, program, name) == kResultOk)
+                names.add (toJuceString (name));
+        }
+    }
+
+    units->release();
+   #endif
+
+    return names;
 }
 
 juce::MemoryBlock PluginHost::getState() const

@@ -61,16 +61,13 @@ public:
     /** Pushes the whole input through processBlock in blocks of blockSize samples (the last one
         shorter) and returns the output, with the instance's total output channel count. Input
         channels beyond the instance's input count are ignored, missing ones are silent.
-        Needs prepare first; blocks longer than the prepared size are split. */
+        Blocks longer than the prepared size are split; without an earlier prepare the
+        instance is prepared at 44100 Hz for the largest block. */
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int blockSize);
 
     /** The same with varying block sizes, taken from the list in turn and repeated from its
         start when the list runs out. Sizes of zero or less are skipped. */
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes);
-
-    /** Renders one block of silence of the prepared block size, which hands pending parameter
-        changes to the plug-in's processor as a DAW's next audio callback would. */
-    void processSilence();
 
     /** Finds a parameter by its ID or by its name.
 
@@ -85,13 +82,21 @@ public:
     /** Sets a parameter from a text, which the plug-in converts; false when there is no such parameter. */
     bool setParameterText (const juce::String& idOrName, const juce::String& text);
 
+    /** The names of the plug-in's programs as a host can list them. JUCE's hosting lists
+        programs only for plug-ins with a program-change parameter (JUCE's VST3 wrapper makes
+        one only for more than one program); otherwise the names come from the program list
+        of the plug-in's unit info, where hosts find a single factory program. */
+    juce::StringArray getProgramNames() const;
+
     /** The instance's state as a host stores it in its project. */
     juce::MemoryBlock getState() const;
     /** Gives a stored state back to the instance. */
     void setState (const juce::MemoryBlock& state);
 
-    /** The plug-in's own state blob, as its processor wrote it, without the host's wrapping
-        (JUCE's hosting keeps it as one of two base64 texts in a small XML document). */
+    /** The plug-in's own state blob as its VST3 component writes it, without the host's
+        wrapping (JUCE's hosting keeps it as one of two base64 texts in a small XML document).
+        For a JUCE plug-in that is the processor's blob followed by a short trailer of the
+        wrapper's. */
     juce::MemoryBlock getComponentState() const;
     /** Hands these exact bytes to the plug-in as its state, as a host does when it reloads a
         project (wrapped as JUCE's hosting stores them, with no controller part). */

@@ -1,0 +1,142 @@
+// Cost of the signal chain per stereo sample frame, at 48 kHz.
+//
+// The chain calls JUCE's delay line twice (dry delay and lookahead). Beside the whole chain
+// this measures one such delay line on the same buffers, and a plain copy of the buffers
+// through the same block loop, so that the engine's own work (the chain less two delay
+// lines) and the ratio to a plain copy can be read off one run. Each benchmark reports
+// ns_per_frame.
+
+#include "plugin/engine/DrellinAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <random>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int numChannels = 2;
+constexpr int framesPerIteration = 48000; // one second of audio per iteration
+
+// One second of a noisy, level-varying signal that keeps the compressor busy.
+juce::AudioBuffer<float> makeProgramme()
+{
+    juce::AudioBuffer<float> programme (numChannels, framesPerIteration);
+    std::minstd_rand random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    for (int i = 0; i < framesPerIteration; ++i)
+    {
+        const float envelope = 0.05f + 0.9f * static_cast<float> ((i / 2400) % 2);
+        for (int c = 0; c < numChannels; ++c)
+            programme.setSample (c, i, envelope * noise (random));
+    }
+
+    return programme;
+}
+
+void reportFrames (benchmark::State& state)
+{
+    state.SetItemsProcessed (state.iterations() * framesPerIteration);
+    // Printed in seconds with an SI prefix: "45n" is 45 ns per stereo frame.
+    state.counters["s_per_frame"] = benchmark::Counter (
+        static_cast<double> (state.iterations() * framesPerIteration),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <typename ProcessBlock>
+void runBlocks (benchmark::State& state, juce::AudioBuffer<float>& programme, ProcessBlock&& processBlock)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start + blockSize <= framesPerIteration; start += blockSize)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                block.copyFrom (c, 0, programme, c, start, blockSize);
+
+            processBlock (block);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+    }
+
+    reportFrames (state);
+}
+
+void BM_SignalChain (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    DrellinAudioProcessor processor;
+    processor.parameterChanged ("COMP", -24.0f);
+    processor.parameterChanged ("HFSENS", 50.0f);
+    processor.parameterChanged ("MIX", 80.0f);
+    processor.prepareToPlay (sampleRate, static_cast<int> (state.range (0)));
+    juce::MidiBuffer midi;
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
+}
+
+void BM_CompressorCore (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    CompressorCore core;
+    core.setComp (-24.0f);
+    core.prepare ({ sampleRate, static_cast<juce::uint32> (state.range (0)), numChannels });
+    juce::AudioBuffer<float> side (numChannels, static_cast<int> (state.range (0)));
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) {
+        for (int c = 0; c < numChannels; ++c)
+            side.copyFrom (c, 0, block, c, 0, block.getNumSamples());
+        core.process (BlockView::of (block), BlockView::of (side));
+    });
+}
+
+void BM_HfDetector (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    HfDetector detector;
+    detector.setSensitivity (0.5f);
+    detector.prepare ({ sampleRate, static_cast<juce::uint32> (state.range (0)), numChannels });
+    juce::AudioBuffer<float> output (numChannels, static_cast<int> (state.range (0)));
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) {
+        auto out = BlockView::of (output);
+        detector.process (BlockView::of (block), out);
+    });
+}
+
+void BM_OneDelayLine (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delay;
+    delay.setMaximumDelayInSamples (69);
+    delay.prepare ({ sampleRate, static_cast<juce::uint32> (state.range (0)), numChannels });
+    delay.setDelay (69.0f);
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) {
+        juce::dsp::AudioBlock<float> audio (block);
+        delay.process (juce::dsp::ProcessContextReplacing<float> (audio));
+    });
+}
+
+void BM_PlainCopy (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    juce::AudioBuffer<float> copy (numChannels, static_cast<int> (state.range (0)));
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) {
+        for (int c = 0; c < numChannels; ++c)
+            copy.copyFrom (c, 0, block, c, 0, block.getNumSamples());
+    });
+}
+} // namespace
+
+BENCHMARK (BM_SignalChain)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_CompressorCore)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_HfDetector)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_OneDelayLine)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PlainCopy)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,209 @@
+// The state blob as a DAW keeps it in a project: saved from one instance and restored into
+// another, and corrupt blobs that must leave the instance as it was.
+
+#include "HostedDrellin.h"
+
+#include <cstring>
+
+namespace
+{
+const char* const changedTexts[] = { "-12.3", "-4.5", "33.3", "62.5", "1" };
+const juce::StringArray changedReadBack { "-12.3 dB", "-4.5 dB", "33.3 %", "62.5 %", "Bypassed" };
+const juce::StringArray defaultReadBack { "0.0 dB", "0.0 dB", "Flat %", "100.0 %", "Normal" };
+const char* const ids[] = { "COMP", "TRIM", "HFSENS", "MIX", "BYPASS" };
+
+void changeEveryParameter (PluginHost& plugin)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE (plugin.setParameterText (ids[i], changedTexts[i]));
+}
+
+juce::MemoryBlock bytes (std::initializer_list<int> values)
+{
+    juce::MemoryBlock block;
+
+    for (auto value : values)
+    {
+        const auto byte = (char) value;
+        block.append (&byte, 1);
+    }
+
+    return block;
+}
+
+juce::MemoryBlock text (const char* zeroTerminated)
+{
+    return { zeroTerminated, std::strlen (zeroTerminated) + 1 };
+}
+
+juce::MemoryBlock operator+ (juce::MemoryBlock a, const juce::MemoryBlock& b)
+{
+    a.append (b.getData(), b.getSize());
+    return a;
+}
+
+juce::MemoryBlock randomBytes (int size, juce::int64 seed)
+{
+    juce::MemoryBlock block ((size_t) size);
+    juce::Random (seed).fillBitsRandomly (block.getData(), block.getSize());
+    return block;
+}
+
+// Random bytes without a zero byte: the stream's first text (the tree's type) never ends.
+juce::MemoryBlock randomUnterminated (int size, juce::int64 seed)
+{
+    auto block = randomBytes (size, seed);
+
+    for (size_t i = 0; i < block.getSize(); ++i)
+        if (block[i] == 0)
+            block[i] = 1;
+
+    return block;
+}
+
+// Random bytes after a zero byte: a tree with an empty type, which the reader rejects.
+juce::MemoryBlock randomUntyped (int size, juce::int64 seed)
+{
+    auto block = randomBytes (size, seed);
+    block[0] = 0;
+    return block;
+}
+
+double millisecondsToRestore (PluginHost& plugin, const juce::MemoryBlock& componentState)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    plugin.setComponentState (componentState);
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+// JUCE's VST3 wrapper appends its own trailer to the processor's blob: 8 zero bytes, the size
+// of its private data (here none) as 8 bytes, and the text "JUCEPrivateData".
+constexpr size_t trailerSize = 8 + 8 + 15;
+
+bool endsWithJuceTrailer (const juce::MemoryBlock& componentState)
+{
+    const char magic[] = "JUCEPrivateData";
+    const auto size = componentState.getSize();
+
+    return size > trailerSize
+           && std::memcmp (static_cast<const char*> (componentState.getData()) + size - 15, magic, 15) == 0;
+}
+
+juce::MemoryBlock slice (const juce::MemoryBlock& block, size_t start, size_t size)
+{
+    return { static_cast<const char*> (block.getData()) + start, size };
+}
+} // namespace
+
+TEST_F (HostedDrellin, StateSavedRightAfterChangesRestoresIntoAFreshInstance)
+{
+    changeEveryParameter (host);
+    ASSERT_EQ (parameterTexts(), changedReadBack);
+
+    // Saved at once, before any message or audio callback could copy values anywhere.
+    const auto saved = host.getState();
+    const auto savedComponent = host.getComponentState();
+
+    auto fresh = loadAnother();
+    ASSERT_TRUE (fresh->isLoaded());
+    fresh->setState (saved);
+
+    juce::StringArray restored;
+    for (auto* parameter : fresh->getInstance().getParameters())
+        restored.add (parameter->getCurrentValueAsText());
+
+    EXPECT_EQ (restored, changedReadBack);
+    EXPECT_EQ (fresh->getComponentState(), savedComponent);
+
+    // The restored instance runs, and a blob of defaults brings every default back (the state
+    // is replaced, not merged), also while the instance is prepared.
+    fresh->prepare (44100.0, 256);
+    EXPECT_TRUE (allFinite (fresh->render (testSignal (2, 4410), 256)));
+
+    auto untouched = loadAnother();
+    ASSERT_TRUE (untouched->isLoaded());
+    fresh->setState (untouched->getState());
+
+    restored.clear();
+    for (auto* parameter : fresh->getInstance().getParameters())
+        restored.add (parameter->getCurrentValueAsText());
+
+    EXPECT_EQ (restored, defaultReadBack);
+    EXPECT_EQ (fresh->getComponentState(), untouched->getComponentState());
+}
+
+TEST_F (HostedDrellin, CorruptStateLeavesTheInstanceWorkingAndUnchanged)
+{
+    changeEveryParameter (host);
+    ASSERT_TRUE (host.setParameterText ("BYPASS", "0"));
+    host.prepare (48000.0, 256);
+
+    const auto texts = parameterTexts();
+    const auto original = host.getComponentState();
+    ASSERT_TRUE (endsWithJuceTrailer (original)) << "the wrapper's blob layout changed";
+
+    const auto treeSize = original.getSize() - trailerSize;
+    const auto trailer = slice (original, treeSize, trailerSize);
+    const auto tree = slice (original, 0, treeSize);
+
+    const auto hugeCount = bytes ({ 0x04, 0xff, 0xff, 0xff, 0x7f }); // a stream count of 2^31 - 1
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    };
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "one random byte", randomUnterminated (1, 11) },
+        { "random bytes without a zero", randomUnterminated (64, 12) },
+        { "many random bytes without a zero", randomUnterminated (100000, 13) },
+        { "random bytes after a zero", randomUntyped (64, 14) },
+        { "first byte of the blob", slice (original, 0, 1) },
+        { "half the tree", slice (tree, 0, treeSize / 2) },
+        { "tree without its last byte", slice (tree, 0, treeSize - 1) },
+        { "half the tree with the wrapper's trailer", slice (tree, 0, treeSize / 2) + trailer },
+        { "huge property count", text ("Parameters") + hugeCount },
+        { "huge child count", text ("Parameters") + bytes ({ 0 }) + hugeCount },
+        { "child with a huge property count", text ("Parameters") + bytes ({ 0, 1, 1 }) + text ("PARAM") + hugeCount },
+        { "property holding an array of huge length",
+          text ("Parameters") + bytes ({ 1, 1 }) + text ("id") + bytes ({ 1, 6, 7 }) + hugeCount },
+        { "huge property count behind the wrapper's trailer", text ("Parameters") + hugeCount + trailer },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // The framework's reader would trust the crafted counts and spin for minutes.
+        EXPECT_LT (millisecondsToRestore (host, c.blob), 1000.0);
+
+        EXPECT_EQ (parameterTexts(), texts);
+        EXPECT_EQ (host.getComponentState(), original);
+
+        const auto output = host.render (testSignal (2, 2400), 256);
+        EXPECT_TRUE (allFinite (output));
+        EXPECT_GT (peak (output, 0, host.getInstance().getLatencySamples()), 0.05f);
+    }
+}
+
+TEST_F (HostedDrellin, ArbitraryBlobsNeitherHangNorBreakTheInstance)
+{
+    // Random bytes often do form a tree in the framework's stream format (a type name up to the
+    // first zero byte, then counts that read as 0); such a tree replaces the state like any
+    // other, so only that the instance answers quickly and keeps working is checked here.
+    host.prepare (44100.0, 128);
+
+    for (int seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        const auto blob = randomBytes (juce::Random (seed).nextInt ({ 1, 5000 }), seed);
+
+        EXPECT_LT (millisecondsToRestore (host, blob), 1000.0);
+        EXPECT_EQ (host.getInstance().getParameters().size(), 5);
+
+        const auto output = host.render (testSignal (2, 1024, seed), 128);
+        EXPECT_TRUE (allFinite (output));
+    }
+}

@@ -1,0 +1,209 @@
+// The state blob of the product processor: what the host saves, what restores it, and the
+// data a host or a damaged project file may hand back instead.
+
+#include "CraftedStreams.h"
+
+#include "plugin/engine/DrellinAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using juce::ValueTree;
+
+void setPlain (DrellinAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* p = processor.apvts.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+std::vector<float> plainValues (DrellinAudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (const char* id : { "COMP", "TRIM", "HFSENS", "MIX", "BYPASS" })
+        values.push_back (processor.apvts.getRawParameterValue (id)->load());
+
+    return values;
+}
+
+juce::MemoryBlock saveState (DrellinAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+float valueInBlob (const juce::MemoryBlock& blob, const juce::String& id)
+{
+    const auto tree = ValueTree::readFromData (blob.getData(), blob.getSize());
+    return static_cast<float> (tree.getChildWithProperty ("id", id).getProperty ("value", -1000.0f));
+}
+
+class DrellinState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setPlain (processor, "COMP", -12.3f);
+        setPlain (processor, "TRIM", -4.5f);
+        setPlain (processor, "HFSENS", 37.5f);
+        setPlain (processor, "MIX", 62.5f);
+        setPlain (processor, "BYPASS", 1.0f);
+    }
+
+    /** Hands the data to the processor and checks that nothing at all changed: the same
+        tree object, the same content, the same parameter values, and an answer in good time. */
+    void expectIgnored (const void* data, int size, const std::string& what)
+    {
+        SCOPED_TRACE (what);
+        const auto treeBefore = processor.apvts.state;
+        const auto contentBefore = processor.apvts.copyState();
+        const auto valuesBefore = plainValues (processor);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        processor.setStateInformation (data, size);
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_TRUE (processor.apvts.state == treeBefore) << "the state was replaced";
+        EXPECT_TRUE (processor.apvts.copyState().isEquivalentTo (contentBefore));
+        EXPECT_EQ (plainValues (processor), valuesBefore);
+        EXPECT_LT (elapsedMs, 1000.0);
+    }
+
+    void expectIgnored (const juce::MemoryBlock& block, const std::string& what)
+    {
+        expectIgnored (block.getData(), static_cast<int> (block.getSize()), what);
+    }
+
+    DrellinAudioProcessor processor;
+};
+
+//==============================================================================
+TEST_F (DrellinState, SaveReplacesWhatTheBlockHeldAndRestoresEveryParameter)
+{
+    juce::MemoryBlock block (5000);
+    block.fillWith (0xee);
+    processor.getStateInformation (block);
+
+    const auto written = crafted::streamOf (processor.apvts.copyState());
+    EXPECT_EQ (block, written) << "the block must hold exactly the new stream";
+
+    const auto tree = ValueTree::readFromData (block.getData(), block.getSize());
+    EXPECT_EQ (tree.getType().toString(), "Parameters");
+    EXPECT_EQ (tree.getNumChildren(), 5);
+
+    DrellinAudioProcessor fresh;
+    fresh.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (plainValues (fresh), plainValues (processor));
+
+    const auto saved = plainValues (processor);
+    setPlain (processor, "COMP", -30.0f);
+    setPlain (processor, "MIX", 5.0f);
+    setPlain (processor, "BYPASS", 0.0f);
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (plainValues (processor), saved);
+}
+
+TEST_F (DrellinState, SaveIntoASmallerBlockGrowsIt)
+{
+    juce::MemoryBlock block (3);
+    block.fillWith (0xee);
+    processor.getStateInformation (block);
+
+    EXPECT_EQ (block, crafted::streamOf (processor.apvts.copyState()));
+}
+
+TEST (DrellinStateSave, HoldsAValueSetJustBeforeTheSave)
+{
+    DrellinAudioProcessor processor;
+    saveState (processor);
+
+    // No message-loop turn in between: the tree has not caught up on its own yet.
+    setPlain (processor, "COMP", -7.5f);
+    setPlain (processor, "HFSENS", 12.3f);
+    const auto blob = saveState (processor);
+
+    EXPECT_FLOAT_EQ (valueInBlob (blob, "COMP"), -7.5f);
+    EXPECT_FLOAT_EQ (valueInBlob (blob, "HFSENS"), 12.3f);
+
+    DrellinAudioProcessor restored;
+    restored.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    EXPECT_EQ (plainValues (restored), plainValues (processor));
+}
+
+//==============================================================================
+TEST_F (DrellinState, EmptyDataIsIgnored)
+{
+    const auto valid = saveState (processor);
+
+    expectIgnored (nullptr, 0, "null and zero bytes");
+    expectIgnored (valid.getData(), 0, "valid data, zero bytes");
+    expectIgnored (valid.getData(), -1, "negative size");
+}
+
+TEST_F (DrellinState, GarbageIsIgnored)
+{
+    const auto asXml = processor.apvts.copyState().toXmlString();
+
+    juce::MemoryBlock noZeroBytes (512);
+    juce::Random random (99);
+    for (size_t i = 0; i < noZeroBytes.getSize(); ++i)
+        noZeroBytes[i] = static_cast<char> (1 + random.nextInt (255));
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "text", juce::MemoryBlock ("not a state", 11) },
+        { "the state as XML", juce::MemoryBlock (asXml.toRawUTF8(), asXml.getNumBytesAsUTF8()) },
+        { "random bytes without a terminator", noZeroBytes },
+        { "a single zero byte", juce::MemoryBlock (1, true) },
+        { "zeros", juce::MemoryBlock (64, true) },
+        { "a type and nothing else", crafted::bytesOf ([] (auto& out) { out.writeString ("Parameters"); }) },
+    };
+
+    for (const auto& [name, data] : cases)
+        expectIgnored (data, name);
+}
+
+TEST_F (DrellinState, EveryTruncationOfAnotherInstancesStateIsIgnored)
+{
+    // Values that differ from the fixture's in every parameter, so that any partial restore shows.
+    DrellinAudioProcessor other;
+    setPlain (other, "COMP", -1.0f);
+    setPlain (other, "TRIM", -2.0f);
+    setPlain (other, "HFSENS", 3.0f);
+    setPlain (other, "MIX", 4.0f);
+    const auto blob = saveState (other);
+
+    for (size_t length = 1; length < blob.getSize(); ++length)
+        expectIgnored (blob.getData(), static_cast<int> (length), std::to_string (length) + " of " + std::to_string (blob.getSize()) + " bytes");
+}
+
+class DrellinCraftedState : public DrellinState,
+                            public ::testing::WithParamInterface<crafted::Case>
+{
+};
+
+TEST_P (DrellinCraftedState, HugeClaimIsIgnoredInGoodTime)
+{
+    const auto& c = GetParam();
+    expectIgnored (c.build (c.huge), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P (Claims, DrellinCraftedState, ::testing::ValuesIn (crafted::hugeClaims()),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+TEST_F (DrellinState, ValidTreeOfAnotherShapeReplacesTheState)
+{
+    ValueTree other ("Preset");
+    other.appendChild (ValueTree ("PARAM").setProperty ("id", "COMP", nullptr).setProperty ("value", -6.0f, nullptr), nullptr);
+    other.appendChild (ValueTree ("Extra").setProperty ("note", "kept", nullptr), nullptr);
+    const auto blob = crafted::streamOf (other);
+
+    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+
+    EXPECT_EQ (processor.apvts.state.getType().toString(), "Preset");
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("COMP")->load(), -6.0f);
+    EXPECT_EQ (processor.apvts.state.getChildWithName ("Extra").getProperty ("note").toString(), "kept");
+}
+} // namespace
