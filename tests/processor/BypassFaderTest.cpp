@@ -500,11 +500,17 @@ class BypassFaderPrepareDuringTransition : public ::testing::TestWithParam<Prepa
 
 TEST_P (BypassFaderPrepareDuringTransition, EndsItAtOnceInTheRequestedState)
 {
+    // Blocks of 64 at 48 kHz (two refill blocks). After the prepare the processor sits in the
+    // requested state; 50 blocks later the request flips, and that transition runs as from a
+    // clean start: nothing of the interrupted one (an owed refill, a ramp) is left over.
     const PrepareCase& c = GetParam();
     const Settings settings;
     constexpr int block = 64;
+    constexpr int steps = 2400;
     const int preparedAt = c.prepareBlock * block;
-    const Signal input = makeProgramme (preparedAt + 6000);
+    const int flipBlock = c.prepareBlock + 50;
+    const int flipAt = flipBlock * block;
+    const Signal input = makeProgramme (flipAt + 2 * block + steps + 500);
 
     auto processor = makePrepared (settings, defaultRate, block, c.startBypassed);
     const Signal output = render (*processor, input, { block }, [&] (int index)
@@ -514,12 +520,28 @@ TEST_P (BypassFaderPrepareDuringTransition, EndsItAtOnceInTheRequestedState)
 
         if (index == c.prepareBlock)
             prepareAsHost (*processor, defaultRate, block);
+
+        if (index == flipBlock)
+            setBypass (*processor, ! c.landsBypassed);
     });
 
-    const Signal tail = tailFrom (input, preparedAt);
-    const Signal expected = c.landsBypassed ? placedAt (delayed (tail, 69), preparedAt)
-                                            : restartedAt (settings, input, preparedAt, defaultRate, block);
-    EXPECT_TRUE (bitEqual (output, expected, preparedAt, lengthOf (input)));
+    const Signal dry = placedAt (delayed (tailFrom (input, preparedAt), 69), preparedAt);
+    const Signal processed = restartedAt (settings, input, preparedAt, defaultRate, block);
+
+    if (c.landsBypassed)
+    {
+        const Signal resumed = restartedAt (settings, input, flipAt, defaultRate, block);
+        const int fadeStart = flipAt + 2 * block;
+        EXPECT_TRUE (bitEqual (output, dry, preparedAt, fadeStart));
+        EXPECT_TRUE (crossfade (output, dry, resumed, fadeStart, steps));
+        EXPECT_TRUE (bitEqual (output, resumed, fadeStart + steps - 1, lengthOf (input)));
+    }
+    else
+    {
+        EXPECT_TRUE (bitEqual (output, processed, preparedAt, flipAt));
+        EXPECT_TRUE (crossfade (output, processed, dry, flipAt, steps));
+        EXPECT_TRUE (bitEqual (output, dry, flipAt + steps - 1, lengthOf (input)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -93,6 +93,9 @@ struct ParameterPlan
 
 TEST (RealtimeSafetyAudioThread, ProcessBlockNeitherAllocatesNorLocks)
 {
+    if (! testing_support::RealtimeMonitor::isCounting())
+        GTEST_SKIP() << "the sanitizer's interceptors replace the counting functions";
+
     // The monitor counts what it should (otherwise zero would prove nothing).
     {
         testing_support::RealtimeMonitor probe;
@@ -171,6 +174,9 @@ int runSequence (DrellinAudioProcessor& processor, HostBuffers& host, int blocks
 
 TEST (RealtimeSafetyAudioThread, ProcessBlockMakesNoSystemCall)
 {
+    if (! testing_support::RealtimeMonitor::isCounting())
+        GTEST_SKIP() << "a sanitizer's runtime makes system calls of its own";
+
     auto processor = makePrepared();
     HostBuffers host;
     constexpr int blocks = 120;

@@ -3,14 +3,9 @@
 #include <dlfcn.h>
 
 // The VST3 SDK's unit interface, for program lists that JUCE's hosting does not show. The SDK
-// comes with JUCE (target juce_vst3_headers); without it only JUCE's own program list is read.
-#if __has_include (<pluginterfaces/vst/ivstunits.h>)
- #include <pluginterfaces/vst/ivstcomponent.h>
- #include <pluginterfaces/vst/ivstunits.h>
- #define DRELLIN_HOST_READS_UNIT_INFO 1
-#else
- #define DRELLIN_HOST_READS_UNIT_INFO 0
-#endif
+// comes with JUCE (target juce_vst3_headers).
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 namespace
 {
@@ -236,7 +231,6 @@ juce::StringArray PluginHost::getProgramNames() const
     for (int i = 0; i < instance->getNumPrograms(); ++i)
         names.add (instance->getProgramName (i));
 
-   #if DRELLIN_HOST_READS_UNIT_INFO
     if (! names.isEmpty())
         return names;
 
@@ -281,7 +275,6 @@ juce::StringArray PluginHost::getProgramNames() const
     }
 
     units->release();
-   #endif
 
     return names;
 }
