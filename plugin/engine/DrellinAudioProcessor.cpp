@@ -97,7 +97,9 @@ void DrellinAudioProcessor::prepare (double sampleRate, int samplesPerBlock)
     compressor.prepare (spec);
     mix.prepare (sampleRate);
     hfDetector.prepare (spec);
-    setLatencySamples (compressor.getLatencySamples());
+    // Above the highest supported rate the audio passes through undelayed, so no latency is
+    // reported there: the host would otherwise shift the track by a delay it never gets.
+    setLatencySamples (sampleRate > maximumSampleRate ? 0 : compressor.getLatencySamples());
     bypass.prepare (spec, getLatencySamples());
 
     const int latency = compressor.getLatencySamples();

@@ -9,10 +9,10 @@
 
 #if defined (__aarch64__) || defined (_M_ARM64)
  #include <arm_neon.h>
- #define DRELLIN_FAST_RECIPROCAL_ARM64 1
+ #define DRELLIN_FAST_MATH_ARM64 1
 #elif defined (__x86_64__) || defined (_M_X64)
  #include <emmintrin.h>
- #define DRELLIN_FAST_RECIPROCAL_X86_64 1
+ #define DRELLIN_FAST_MATH_X86_64 1
 #endif
 
 /** The 32-bit pattern of a float, read as an unsigned integer (a bit copy, not a conversion). */
@@ -40,10 +40,10 @@ inline float linearMantissaExp2 (float y) noexcept
     // The same bit operations, done in vector registers where the processor has them: the
     // value then need not cross to the integer unit and back, which matters in the
     // ballistics' per-sample recurrence.
-#if DRELLIN_FAST_RECIPROCAL_X86_64
+#if DRELLIN_FAST_MATH_X86_64
     const __m128i bits = _mm_castps_si128 (_mm_set1_ps (y));
     return _mm_cvtss_f32 (_mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (0x7FFFFF)), 8)));
-#elif DRELLIN_FAST_RECIPROCAL_ARM64
+#elif DRELLIN_FAST_MATH_ARM64
     const uint32x2_t bits = vreinterpret_u32_f32 (vdup_n_f32 (y));
     return vget_lane_f32 (vreinterpret_f32_u32 (vshl_n_u32 (vand_u32 (bits, vdup_n_u32 (0x7FFFFFu)), 8)), 0);
 #else
@@ -61,12 +61,12 @@ inline float linearMantissaExp2 (float y) noexcept
 */
 inline float fastReciprocal (float v) noexcept
 {
-#if DRELLIN_FAST_RECIPROCAL_ARM64
+#if DRELLIN_FAST_MATH_ARM64
     float r = vrecpes_f32 (v);
     r = r * vrecpss_f32 (v, r);
     r = r * vrecpss_f32 (v, r);
     return r;
-#elif DRELLIN_FAST_RECIPROCAL_X86_64
+#elif DRELLIN_FAST_MATH_X86_64
     // Broadcast rather than _mm_set_ss: zeroing the upper lanes would cost compilers a round
     // trip through an integer register; only lane 0 is used.
     return _mm_cvtss_f32 (_mm_rcp_ss (_mm_set1_ps (v)));
@@ -86,7 +86,10 @@ inline float fastPow2 (float p) noexcept
 
     // y = 256 + p + 127 + a correction that depends on m alone; a true division, on purpose.
     const float y = (p + 378.76422f) - 1.4901291f * m + 27.728f / (5.8425255f - m);
-    return linearMantissaExp2 (y);
+
+    // linearMantissaExp2 (y), in integer registers: this form lets the compiler vectorise a
+    // loop of fastPow2 calls, which the vector-register form prevents.
+    return floatFromBits ((floatBits (y) & 0x7FFFFFu) << 8);
 }
 
 /** log2 (x) within 1.1e-4 for positive finite normal x (plus at most 0.00075 with the x86-64

@@ -41,7 +41,7 @@ double log2Tolerance (float x)
 {
     const uint32_t u = floatBits (x);
     const float reciprocalArgument = floatFromBits ((u & 0x7FFFFFu) | 0x3F000000u) + 0.35208872f;
-#if DRELLIN_FAST_RECIPROCAL_X86_64
+#if DRELLIN_FAST_MATH_X86_64
     const double reciprocalError = 1.5 * std::ldexp (1.0, -12);
 #else
     const double reciprocalError = 1.2e-7;
@@ -97,11 +97,11 @@ TEST (FastMath, Pow2IsWithinItsBoundOverTheWholeRange)
 
 TEST (FastMath, ReciprocalIsWithinItsBoundFromTheEngineRangeUp)
 {
-#if DRELLIN_FAST_RECIPROCAL_X86_64
+#if DRELLIN_FAST_MATH_X86_64
     // The estimate instruction alone: its low bits differ between processor makers, so only
     // its documented bound is checked, never fixed bits.
     const double bound = 1.5 * std::ldexp (1.0, -12);
-#elif DRELLIN_FAST_RECIPROCAL_ARM64
+#elif DRELLIN_FAST_MATH_ARM64
     const double bound = 1.2e-7;
     EXPECT_EQ (fastReciprocal (1.0f), 1.0f);
 #else
@@ -151,7 +151,7 @@ TEST (FastMath, Log2IgnoresTheSignAndStaysCloseToLog2)
 {
     std::mt19937 random (5);
     std::uniform_int_distribution<uint32_t> normalBits (0x00800000u, 0x7F7FFFFFu);
-#if DRELLIN_FAST_RECIPROCAL_X86_64
+#if DRELLIN_FAST_MATH_X86_64
     const double bound = 1.1e-4 + 0.00075; // the estimate instruction adds at most 0.00075
 #else
     const double bound = 1.1e-4;

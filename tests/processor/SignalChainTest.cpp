@@ -285,7 +285,10 @@ INSTANTIATE_TEST_SUITE_P (SignalChain,
                                              // Below 689.0625 Hz the lookahead is held at one sample.
                                              LatencyCase { 700.0, 1 },
                                              LatencyCase { 500.0, 1 },
-                                             LatencyCase { 100.0, 1 }));
+                                             LatencyCase { 100.0, 1 },
+                                             // Above 384 kHz the audio passes undelayed.
+                                             LatencyCase { 384001.0, 0 },
+                                             LatencyCase { 768000.0, 0 }));
 
 struct ImpulseCase
 {
