@@ -1,6 +1,7 @@
 #include "MyAudioProcessor.h"
 
 #include "BuildIdentity.h"
+#include "FloatComparison.h"
 #include "ValueTreeStreamCheck.h"
 
 namespace kvl
@@ -62,7 +63,7 @@ void MyAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mi
 bool MyAudioProcessor::isBypassOn() const
 {
     const auto* value = apvts.getRawParameterValue (bypassParameterId);
-    return value != nullptr && ! juce::approximatelyEqual (value->load (std::memory_order_acquire), 0.0f);
+    return value != nullptr && ! approximatelyEqual (value->load (std::memory_order_acquire), 0.0f);
 }
 
 void MyAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
