@@ -7,6 +7,8 @@
 // processor makers: level checks allow for its documented error bound and never expect exact
 // bits; comparisons between two renders on the same machine are bit for bit.
 
+#include "AudioTestSupport.h"
+#include "EngineTestSupport.h"
 #include "RealtimeMonitor.h"
 
 #include "plugin/engine/CompressorCore.h"
@@ -26,30 +28,11 @@
 
 namespace
 {
-// Relative error bound of the reciprocal the core applies per sample.
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr double reciprocalRelativeError = 1.5 / 4096.0;
-#elif defined(__aarch64__) || defined(_M_ARM64)
-constexpr double reciprocalRelativeError = 1.2e-7;
-#else
-constexpr double reciprocalRelativeError = 1.0e-7;
-#endif
-
-double toDecibels (double gain) { return 20.0 * std::log10 (gain); }
-double fromDecibels (double dB) { return std::pow (10.0, dB / 20.0); }
-
-const double reciprocalErrorDb = toDecibels (1.0 + reciprocalRelativeError);
-
-// The level law's own tolerance with an exact reciprocal, widened by the reciprocal's bound.
-const double levelToleranceDb = 0.001 + reciprocalErrorDb;
-
-BlockView viewOf (juce::AudioBuffer<float>& buffer, int start, int numSamples)
-{
-    return { buffer.getArrayOfWritePointers(),
-             static_cast<uint32_t> (buffer.getNumChannels()),
-             static_cast<uint32_t> (start),
-             static_cast<uint32_t> (numSamples) };
-}
+using engine_test::viewOf;
+using testing_support::fromDecibels;
+using testing_support::reciprocalErrorDb;
+using testing_support::toDecibels;
+using testing_support::unityToleranceDb;
 
 struct CoreSettings
 {
@@ -277,14 +260,14 @@ TEST (CompressorCore, ProcessesSanelyAtRatesWithTheShortestLookahead)
             EXPECT_EQ (passed.getSample (c, 0), 0.0f);
 
             for (int i = 1; i < length; ++i)
-                ASSERT_NEAR (toDecibels (passed.getSample (c, i) / input.getSample (c, i - 1)), 0.0, levelToleranceDb)
+                ASSERT_NEAR (toDecibels (passed.getSample (c, i) / input.getSample (c, i - 1)), 0.0, unityToleranceDb)
                     << "channel " << c << ", sample " << i;
         }
 
         // The level law holds: a full-scale detector keeps unity, silence gets the whole make-up gain.
         const auto held = render ({ sampleRate, -24.0f, 0.0f, length, 2 }, constant (1, length, 0.5f),
                                   fullScaleAlternating (2, length), 64);
-        EXPECT_NEAR (toDecibels (held.getSample (0, length - 1) / 0.5), 0.0, levelToleranceDb);
+        EXPECT_NEAR (toDecibels (held.getSample (0, length - 1) / 0.5), 0.0, unityToleranceDb);
 
         const auto raised = render ({ sampleRate, -24.0f, 0.0f, length, 2 }, constant (1, length, 0.01f),
                                     constant (2, length, 0.0f), 64);
@@ -335,7 +318,7 @@ TEST (CompressorCore, CompressZeroPassesTheInputDelayedByTheLookahead)
                 ASSERT_EQ (wet.getSample (c, i), 0.0f) << "channel " << c << ", sample " << i;
 
             for (int i = lookahead; i < length; ++i)
-                ASSERT_NEAR (toDecibels (wet.getSample (c, i) / input.getSample (c, i - lookahead)), 0.0, levelToleranceDb)
+                ASSERT_NEAR (toDecibels (wet.getSample (c, i) / input.getSample (c, i - lookahead)), 0.0, unityToleranceDb)
                     << "channel " << c << ", sample " << i;
         }
     }
@@ -364,7 +347,7 @@ TEST (CompressorCore, FullScaleDetectorIsHeldAtUnityForEveryCompressAmount)
             {
                 const double netDb = toDecibels (main.getSample (c, i) / 0.5);
                 worstDb = std::max (worstDb, std::abs (netDb));
-                ASSERT_NEAR (netDb, 0.0, levelToleranceDb) << "channel " << c << ", sample " << i;
+                ASSERT_NEAR (netDb, 0.0, unityToleranceDb) << "channel " << c << ", sample " << i;
             }
 
         // Before the make-up gain, the detector held at full scale reads as the Compress amount.
@@ -372,7 +355,7 @@ TEST (CompressorCore, FullScaleDetectorIsHeldAtUnityForEveryCompressAmount)
     }
 
     std::cout << "[          ] largest deviation from unity: " << worstDb << " dB (allowed "
-              << levelToleranceDb << " dB)\n";
+              << unityToleranceDb << " dB)\n";
 }
 
 TEST (CompressorCore, SilentDetectorGivesTheWholeMakeUpGain)
@@ -903,13 +886,6 @@ TEST (CompressorCore, ProcessAllocatesNothingAndTakesNoLock)
         }
     };
 
-    {
-        testing_support::RealtimeMonitor monitor;
-        work();
-        EXPECT_EQ (monitor.allocations(), 0u);
-        EXPECT_EQ (monitor.locks(), 0u);
-    }
-
-    EXPECT_TRUE (testing_support::runsWithoutSystemCalls (work));
+    testing_support::expectRealtimeSafe (work);
 }
 } // namespace

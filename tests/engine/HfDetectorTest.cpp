@@ -2,6 +2,7 @@
 // high-pass response and coefficients, the 30 ms linear ramp of h, reset, per-channel filter
 // state, block-split invariance and real-time safety.
 
+#include "EngineTestSupport.h"
 #include "RealtimeMonitor.h"
 
 #include "plugin/engine/HfDetector.h"
@@ -18,13 +19,7 @@
 
 namespace
 {
-BlockView viewOf (juce::AudioBuffer<float>& buffer, int start, int numSamples)
-{
-    return { buffer.getArrayOfWritePointers(),
-             static_cast<uint32_t> (buffer.getNumChannels()),
-             static_cast<uint32_t> (start),
-             static_cast<uint32_t> (numSamples) };
-}
+using engine_test::viewOf;
 
 std::unique_ptr<HfDetector> makeDetector (double sampleRate, float sensitivity, int maximumBlockSize, int numChannels)
 {
@@ -117,6 +112,16 @@ double amplitudeAt (const juce::AudioBuffer<float>& buffer, double frequency, do
     }
 
     return 2.0 * std::hypot (sinSum, cosSum) / numSamples;
+}
+
+// The first 64 samples of the detector signal for a unit impulse, at full sensitivity.
+juce::AudioBuffer<float> fullSensitivityImpulseResponse (double sampleRate)
+{
+    juce::AudioBuffer<float> impulse (1, 64);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    auto detector = makeDetector (sampleRate, 1.0f, 64, 1);
+    return detect (*detector, impulse, 64);
 }
 
 // The prewarped corner: K = tan (π × 3400 / rate).
@@ -212,12 +217,7 @@ TEST (HfDetector, ImpulseResponseShowsTheFilterCoefficients)
     {
         SCOPED_TRACE (testing::Message() << row.sampleRate << " Hz");
 
-        juce::AudioBuffer<float> impulse (1, 64);
-        impulse.clear();
-        impulse.setSample (0, 0, 1.0f);
-
-        auto detector = makeDetector (row.sampleRate, 1.0f, 64, 1);
-        const auto output = detect (*detector, impulse, 64);
+        const auto output = fullSensitivityImpulseResponse (row.sampleRate);
 
         const double first = output.getSample (0, 0);
         const double second = output.getSample (0, 1);
@@ -252,11 +252,7 @@ TEST (HfDetector, CornerIsHeldBelowHalfTheSampleRateAtLowRates)
     {
         SCOPED_TRACE (testing::Message() << row.sampleRate << " Hz");
 
-        juce::AudioBuffer<float> impulse (1, 64);
-        impulse.clear();
-        impulse.setSample (0, 0, 1.0f);
-        auto detector = makeDetector (row.sampleRate, 1.0f, 64, 1);
-        const auto response = detect (*detector, impulse, 64);
+        const auto response = fullSensitivityImpulseResponse (row.sampleRate);
 
         const double k = std::tan (juce::MathConstants<double>::pi * row.cornerHz / row.sampleRate);
         const double a = -response.getSample (0, 2) / response.getSample (0, 1);
@@ -473,13 +469,6 @@ TEST (HfDetector, ProcessAllocatesNothingAndTakesNoLock)
         }
     };
 
-    {
-        testing_support::RealtimeMonitor monitor;
-        work();
-        EXPECT_EQ (monitor.allocations(), 0u);
-        EXPECT_EQ (monitor.locks(), 0u);
-    }
-
-    EXPECT_TRUE (testing_support::runsWithoutSystemCalls (work));
+    testing_support::expectRealtimeSafe (work);
 }
 } // namespace

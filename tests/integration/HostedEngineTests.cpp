@@ -8,6 +8,7 @@
 // never expect its exact bits. Comparisons between two renders on the same machine, and with
 // the input itself, are bit for bit.
 
+#include "AudioTestSupport.h"
 #include "HostedDrellin.h"
 
 #include <algorithm>
@@ -21,24 +22,12 @@
 
 namespace
 {
-// Relative error bound of the reciprocal applied to every sample's gain.
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr double reciprocalRelativeError = 1.5 / 4096.0;
-#elif defined(__aarch64__) || defined(_M_ARM64)
-constexpr double reciprocalRelativeError = 1.2e-7;
-#else
-constexpr double reciprocalRelativeError = 1.0e-7;
-#endif
-
-double toDecibels (double gain) { return 20.0 * std::log10 (gain); }
-
-// The level law's own tolerance with an exact reciprocal, widened by the reciprocal's bound.
-const double unityToleranceDb = 0.001 + toDecibels (1.0 + reciprocalRelativeError);
+using testing_support::fadeLengthAt;
+using testing_support::lookaheadAt;
+using testing_support::toDecibels;
+using testing_support::unityToleranceDb;
 
 constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
-
-int lookaheadAt (double rate) { return (int) std::floor (rate * 64.0 / 44100.0); }
-int fadeLengthAt (double rate) { return (int) std::floor (0.05 * rate); }
 
 /** How the host cuts the audio: block sizes taken in turn, repeated from the start. */
 struct Blocks

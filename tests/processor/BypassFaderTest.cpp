@@ -7,6 +7,9 @@
 // processed signal P; a fresh one prepared at the moment the engine restarts gives the processed
 // signal after leaving bypass; the delayed dry D is the input shifted by the latency.
 
+#include "AudioTestSupport.h"
+#include "ChainTestSupport.h"
+
 #include "plugin/engine/DrellinAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +18,15 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace
 {
-using Signal = std::vector<std::vector<float>>; // [channel][sample]
+using namespace processor_test;
+using testing_support::fadeLengthAt;
 
 constexpr double defaultRate = 48000.0;
 
@@ -33,23 +38,9 @@ struct Settings
     float mix = 100.0f;
 };
 
-void setPlain (DrellinAudioProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
-
 void setBypass (DrellinAudioProcessor& processor, bool on)
 {
     setPlain (processor, "BYPASS", on ? 1.0f : 0.0f);
-}
-
-// As a host prepares: the rate and block length first, then prepareToPlay.
-void prepareAsHost (DrellinAudioProcessor& processor, double rate, int block)
-{
-    processor.setRateAndBufferSizeDetails (rate, block);
-    processor.prepareToPlay (rate, block);
 }
 
 std::unique_ptr<DrellinAudioProcessor> makePrepared (const Settings& settings, double rate, int block, bool bypassed = false)
@@ -62,11 +53,6 @@ std::unique_ptr<DrellinAudioProcessor> makePrepared (const Settings& settings, d
     setBypass (*processor, bypassed);
     prepareAsHost (*processor, rate, block);
     return processor;
-}
-
-int fadeLength (double rate)
-{
-    return static_cast<int> (std::floor (0.05 * rate));
 }
 
 // Quiet and loud passages of two sines and noise; the channels differ. Compress -20 dB turns
@@ -96,32 +82,6 @@ Signal makeProgramme (int numSamples, double rate = defaultRate)
     return signal;
 }
 
-int lengthOf (const Signal& signal)
-{
-    return static_cast<int> (signal[0].size());
-}
-
-Signal delayed (const Signal& input, int n)
-{
-    Signal output (input.size(), std::vector<float> (input[0].size(), 0.0f));
-
-    for (size_t c = 0; c < input.size(); ++c)
-        for (size_t i = static_cast<size_t> (n); i < input[c].size(); ++i)
-            output[c][i] = input[c][i - static_cast<size_t> (n)];
-
-    return output;
-}
-
-Signal tailFrom (const Signal& signal, int start)
-{
-    Signal tail = signal;
-
-    for (auto& channel : tail)
-        channel.erase (channel.begin(), channel.begin() + start);
-
-    return tail;
-}
-
 // A signal that starts at sample start of a longer timeline, with zeros before it.
 Signal placedAt (const Signal& tail, int start)
 {
@@ -133,41 +93,10 @@ Signal placedAt (const Signal& tail, int start)
     return placed;
 }
 
-// Runs the signal through processBlock in blocks of the lengths in plan (repeated), calling
-// beforeBlock (index) ahead of each block.
-Signal render (DrellinAudioProcessor& processor,
-               const Signal& input,
-               const std::vector<int>& plan,
-               const std::function<void (int)>& beforeBlock = nullptr)
-{
-    Signal output = input;
-    const int total = lengthOf (input);
-    std::vector<float*> pointers (input.size());
-    juce::MidiBuffer midi;
-    int start = 0;
-
-    for (int block = 0; start < total; ++block)
-    {
-        const int n = std::min (plan[(size_t) block % plan.size()], total - start);
-
-        if (beforeBlock)
-            beforeBlock (block);
-
-        for (size_t c = 0; c < pointers.size(); ++c)
-            pointers[c] = output[c].data() + start;
-
-        juce::AudioBuffer<float> buffer (pointers.data(), static_cast<int> (input.size()), n);
-        processor.processBlock (buffer, midi);
-        start += n;
-    }
-
-    return output;
-}
-
 // Bypass requests before given blocks, uniform blocks.
 Signal renderWithRequests (DrellinAudioProcessor& processor, const Signal& input, int block, const std::map<int, bool>& requests)
 {
-    return render (processor, input, { block }, [&] (int index)
+    return render (processor, input, { block }, [&] (int index, int)
     {
         if (const auto request = requests.find (index); request != requests.end())
             setBypass (processor, request->second);
@@ -180,25 +109,6 @@ Signal restartedAt (const Settings& settings, const Signal& input, int start, do
 {
     auto fresh = makePrepared (settings, rate, block);
     return placedAt (render (*fresh, tailFrom (input, start), { block }), start);
-}
-
-::testing::AssertionResult bitEqual (const Signal& actual, const Signal& expected, int from, int to)
-{
-    int mismatches = 0;
-    juce::String first;
-
-    for (size_t c = 0; c < expected.size(); ++c)
-        for (int i = from; i < to; ++i)
-            if (actual[c][(size_t) i] != expected[c][(size_t) i])
-                if (mismatches++ == 0)
-                    first << "channel " << (int) c << " sample " << i << ": " << actual[c][(size_t) i]
-                          << " instead of " << expected[c][(size_t) i];
-
-    if (mismatches == 0)
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << mismatches << " samples differ in [" << from << ", " << to
-                                         << "); first at " << first;
 }
 
 // The linear crossfade that starts at fadeStart and lasts steps samples: its sample j is
@@ -256,6 +166,34 @@ Signal restartedAt (const Settings& settings, const Signal& input, int start, do
     return ::testing::AssertionFailure() << "only " << differing << " of " << count << " samples from " << start << " differ";
 }
 
+// A stretch of the expected output: from start on the output is signal, reached by a linear
+// crossfade of the fade's length from the stretch before (none for the first stretch).
+struct Stretch
+{
+    const Signal& signal;
+    int start;
+};
+
+// Checks the output from the first stretch's start to its end: each stretch's signal exactly,
+// from its start (or, after a crossfade, from the crossfade's last step) up to the next
+// stretch's start, and the crossfade between each pair of neighbours.
+void expectStretchesJoinedByFades (const Signal& output, int steps, std::initializer_list<Stretch> stretches)
+{
+    for (auto stretch = stretches.begin(); stretch != stretches.end(); ++stretch)
+    {
+        int heldFrom = stretch->start;
+
+        if (stretch != stretches.begin())
+        {
+            EXPECT_TRUE (crossfade (output, (stretch - 1)->signal, stretch->signal, stretch->start, steps));
+            heldFrom = stretch->start + steps - 1;
+        }
+
+        const int heldTo = stretch + 1 != stretches.end() ? (stretch + 1)->start : lengthOf (output);
+        EXPECT_TRUE (bitEqual (output, stretch->signal, heldFrom, heldTo));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entering bypass
 
@@ -270,15 +208,13 @@ void PrintTo (const RateAndBlock& c, std::ostream* os)
     *os << c.rate << " Hz, blocks of " << c.block;
 }
 
-class BypassFaderEntering : public ::testing::TestWithParam<RateAndBlock>
-{
-};
+using BypassFaderEntering = ::testing::TestWithParam<RateAndBlock>;
 
 TEST_P (BypassFaderEntering, CrossfadesLinearlyIntoTheDelayedDryThenHoldsItExactly)
 {
     const auto [rate, block] = GetParam();
     const Settings settings;
-    const int steps = fadeLength (rate);
+    const int steps = fadeLengthAt (rate);
     const int onBlock = 3;
     const int fadeStart = onBlock * block;
     const Signal input = makeProgramme (fadeStart + steps + 3 * block + 100, rate);
@@ -291,10 +227,8 @@ TEST_P (BypassFaderEntering, CrossfadesLinearlyIntoTheDelayedDryThenHoldsItExact
     const Signal output = renderWithRequests (*processor, input, block, { { onBlock, true } });
     const Signal dry = delayed (input, latency);
 
-    EXPECT_TRUE (bitEqual (output, processed, 0, fadeStart));
-    EXPECT_TRUE (crossfade (output, processed, dry, fadeStart, steps));
+    expectStretchesJoinedByFades (output, steps, { { processed, 0 }, { dry, fadeStart } });
     EXPECT_TRUE (differsAt (output, dry, fadeStart + steps - 9, 8));
-    EXPECT_TRUE (bitEqual (output, dry, fadeStart + steps - 1, lengthOf (input)));
     EXPECT_EQ (processor->getLatencySamples(), latency);
 }
 
@@ -322,15 +256,13 @@ void PrintTo (const LeavingCase& c, std::ostream* os)
     *os << c.rate << " Hz, blocks of " << c.block << ", " << c.refillBlocks << " refill blocks";
 }
 
-class BypassFaderLeaving : public ::testing::TestWithParam<LeavingCase>
-{
-};
+using BypassFaderLeaving = ::testing::TestWithParam<LeavingCase>;
 
 TEST_P (BypassFaderLeaving, OutputsWholeBlocksOfDelayedDryThenFadesTheProcessedSignalIn)
 {
     const auto [rate, block, refillBlocks] = GetParam();
     const Settings settings;
-    const int steps = fadeLength (rate);
+    const int steps = fadeLengthAt (rate);
     const int offBlock = 2;
     const int resumeAt = offBlock * block;
     const int fadeStart = resumeAt + refillBlocks * block;
@@ -343,10 +275,8 @@ TEST_P (BypassFaderLeaving, OutputsWholeBlocksOfDelayedDryThenFadesTheProcessedS
     const Signal dry = delayed (input, latency);
     const Signal resumed = restartedAt (settings, input, resumeAt, rate, block);
 
-    EXPECT_TRUE (bitEqual (output, dry, 0, fadeStart));
+    expectStretchesJoinedByFades (output, steps, { { dry, 0 }, { resumed, fadeStart } });
     EXPECT_TRUE (differsAt (output, dry, fadeStart, std::min (block, 16)));
-    EXPECT_TRUE (crossfade (output, dry, resumed, fadeStart, steps));
-    EXPECT_TRUE (bitEqual (output, resumed, fadeStart + steps - 1, lengthOf (input)));
     EXPECT_EQ (processor->getLatencySamples(), latency);
 }
 
@@ -382,23 +312,17 @@ TEST (BypassFader, SecondRoundTripRefillsAndRestartsLikeTheFirst)
     const Signal firstResume = restartedAt (settings, input, 8 * block, defaultRate, block);
     const Signal secondResume = restartedAt (settings, input, 26 * block, defaultRate, block);
 
-    EXPECT_TRUE (bitEqual (output, processed, 0, 2 * block));
-    EXPECT_TRUE (crossfade (output, processed, dry, 2 * block, steps));
-    EXPECT_TRUE (bitEqual (output, dry, 2 * block + steps - 1, 9 * block));
-    EXPECT_TRUE (crossfade (output, dry, firstResume, 9 * block, steps));
-    EXPECT_TRUE (bitEqual (output, firstResume, 9 * block + steps - 1, 20 * block));
-    EXPECT_TRUE (crossfade (output, firstResume, dry, 20 * block, steps));
-    EXPECT_TRUE (bitEqual (output, dry, 20 * block + steps - 1, 27 * block));
-    EXPECT_TRUE (crossfade (output, dry, secondResume, 27 * block, steps));
-    EXPECT_TRUE (bitEqual (output, secondResume, 27 * block + steps - 1, lengthOf (input)));
+    expectStretchesJoinedByFades (output, steps, { { processed, 0 },
+                                                   { dry, 2 * block },
+                                                   { firstResume, 9 * block },
+                                                   { dry, 20 * block },
+                                                   { secondResume, 27 * block } });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Requests during a transition
 
-class BypassFaderOffDuringFadeOut : public ::testing::TestWithParam<int>
-{
-};
+using BypassFaderOffDuringFadeOut = ::testing::TestWithParam<int>;
 
 TEST_P (BypassFaderOffDuringFadeOut, CompletesTheFadeThenLeavesBypass)
 {
@@ -420,18 +344,12 @@ TEST_P (BypassFaderOffDuringFadeOut, CompletesTheFadeThenLeavesBypass)
     const Signal dry = delayed (input, 69);
     const Signal resumed = restartedAt (settings, input, resumeAt, defaultRate, block);
 
-    EXPECT_TRUE (bitEqual (output, processed, 0, fadeOutStart));
-    EXPECT_TRUE (crossfade (output, processed, dry, fadeOutStart, steps));
-    EXPECT_TRUE (bitEqual (output, dry, fadeOutStart + steps - 1, fadeInStart));
-    EXPECT_TRUE (crossfade (output, dry, resumed, fadeInStart, steps));
-    EXPECT_TRUE (bitEqual (output, resumed, fadeInStart + steps - 1, lengthOf (input)));
+    expectStretchesJoinedByFades (output, steps, { { processed, 0 }, { dry, fadeOutStart }, { resumed, fadeInStart } });
 }
 
 INSTANTIATE_TEST_SUITE_P (BypassFader, BypassFaderOffDuringFadeOut, ::testing::Values (3, 4, 6, 7));
 
-class BypassFaderOnDuringRefillOrFadeIn : public ::testing::TestWithParam<int>
-{
-};
+using BypassFaderOnDuringRefillOrFadeIn = ::testing::TestWithParam<int>;
 
 TEST_P (BypassFaderOnDuringRefillOrFadeIn, WaitsUntilTheFadeInHasCompleted)
 {
@@ -452,11 +370,7 @@ TEST_P (BypassFaderOnDuringRefillOrFadeIn, WaitsUntilTheFadeInHasCompleted)
     const Signal dry = delayed (input, 69);
     const Signal resumed = restartedAt (settings, input, resumeAt, defaultRate, block);
 
-    EXPECT_TRUE (bitEqual (output, dry, 0, fadeInStart));
-    EXPECT_TRUE (crossfade (output, dry, resumed, fadeInStart, steps));
-    EXPECT_TRUE (bitEqual (output, resumed, fadeInStart + steps - 1, fadeOutStart));
-    EXPECT_TRUE (crossfade (output, resumed, dry, fadeOutStart, steps));
-    EXPECT_TRUE (bitEqual (output, dry, fadeOutStart + steps - 1, lengthOf (input)));
+    expectStretchesJoinedByFades (output, steps, { { dry, 0 }, { resumed, fadeInStart }, { dry, fadeOutStart } });
 }
 
 INSTANTIATE_TEST_SUITE_P (BypassFader, BypassFaderOnDuringRefillOrFadeIn, ::testing::Values (3, 4, 10, 41, 42));
@@ -494,9 +408,7 @@ struct PrepareCase
     bool landsBypassed;
 };
 
-class BypassFaderPrepareDuringTransition : public ::testing::TestWithParam<PrepareCase>
-{
-};
+using BypassFaderPrepareDuringTransition = ::testing::TestWithParam<PrepareCase>;
 
 TEST_P (BypassFaderPrepareDuringTransition, EndsItAtOnceInTheRequestedState)
 {
@@ -513,7 +425,7 @@ TEST_P (BypassFaderPrepareDuringTransition, EndsItAtOnceInTheRequestedState)
     const Signal input = makeProgramme (flipAt + 2 * block + steps + 500);
 
     auto processor = makePrepared (settings, defaultRate, block, c.startBypassed);
-    const Signal output = render (*processor, input, { block }, [&] (int index)
+    const Signal output = render (*processor, input, { block }, [&] (int index, int)
     {
         if (const auto request = c.requests.find (index); request != c.requests.end())
             setBypass (*processor, request->second);
@@ -532,15 +444,11 @@ TEST_P (BypassFaderPrepareDuringTransition, EndsItAtOnceInTheRequestedState)
     {
         const Signal resumed = restartedAt (settings, input, flipAt, defaultRate, block);
         const int fadeStart = flipAt + 2 * block;
-        EXPECT_TRUE (bitEqual (output, dry, preparedAt, fadeStart));
-        EXPECT_TRUE (crossfade (output, dry, resumed, fadeStart, steps));
-        EXPECT_TRUE (bitEqual (output, resumed, fadeStart + steps - 1, lengthOf (input)));
+        expectStretchesJoinedByFades (output, steps, { { dry, preparedAt }, { resumed, fadeStart } });
     }
     else
     {
-        EXPECT_TRUE (bitEqual (output, processed, preparedAt, flipAt));
-        EXPECT_TRUE (crossfade (output, processed, dry, flipAt, steps));
-        EXPECT_TRUE (bitEqual (output, dry, flipAt + steps - 1, lengthOf (input)));
+        expectStretchesJoinedByFades (output, steps, { { processed, preparedAt }, { dry, flipAt } });
     }
 }
 
@@ -562,7 +470,7 @@ TEST (BypassFader, ResetWhileBypassedStaysBypassedWithTheDryDelayRestarted)
     const Signal input = makeProgramme (6000);
 
     auto processor = makePrepared (settings, defaultRate, block, true);
-    const Signal output = render (*processor, input, { block }, [&] (int index)
+    const Signal output = render (*processor, input, { block }, [&] (int index, int)
     {
         if (index == 3)
             processor->reset();
@@ -585,7 +493,7 @@ TEST (BypassFader, ResetDuringTheFadeOutLetsTheFadeCarryOn)
     const Signal input = makeProgramme (fadeStart + steps + 2000);
 
     auto processor = makePrepared (settings, defaultRate, block);
-    const Signal output = render (*processor, input, { block }, [&] (int index)
+    const Signal output = render (*processor, input, { block }, [&] (int index, int)
     {
         if (index == 2)
             setBypass (*processor, true);
@@ -613,7 +521,7 @@ TEST (BypassFader, ResetDuringTheRefillKeepsWhatIsOwed)
     const Signal input = makeProgramme (fadeInStart + steps + 1000);
 
     auto processor = makePrepared (settings, defaultRate, block, true);
-    const Signal output = render (*processor, input, { block }, [&] (int index)
+    const Signal output = render (*processor, input, { block }, [&] (int index, int)
     {
         if (index == 2)
             setBypass (*processor, false);
@@ -625,9 +533,7 @@ TEST (BypassFader, ResetDuringTheRefillKeepsWhatIsOwed)
     const Signal restartedDry = placedAt (delayed (tailFrom (input, resetAt), 69), resetAt);
 
     EXPECT_TRUE (bitEqual (output, delayed (input, 69), 0, resetAt));
-    EXPECT_TRUE (bitEqual (output, restartedDry, resetAt, fadeInStart));
-    EXPECT_TRUE (crossfade (output, restartedDry, restarted, fadeInStart, steps));
-    EXPECT_TRUE (bitEqual (output, restarted, fadeInStart + steps - 1, lengthOf (input)));
+    expectStretchesJoinedByFades (output, steps, { { restartedDry, resetAt }, { restarted, fadeInStart } });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -644,9 +550,7 @@ void PrintTo (const RequestCase& c, std::ostream* os)
     *os << "BYPASS " << c.value << (c.countsAsOn ? " (on)" : " (off)");
 }
 
-class BypassFaderRequestValue : public ::testing::TestWithParam<RequestCase>
-{
-};
+using BypassFaderRequestValue = ::testing::TestWithParam<RequestCase>;
 
 TEST_P (BypassFaderRequestValue, CountsAsOnUnlessApproximatelyZero)
 {
@@ -660,7 +564,7 @@ TEST_P (BypassFaderRequestValue, CountsAsOnUnlessApproximatelyZero)
 
     // Straight through the listener entry, as the parameter tree calls it.
     auto processor = makePrepared (settings, defaultRate, block);
-    const Signal output = render (*processor, input, { block }, [&] (int index)
+    const Signal output = render (*processor, input, { block }, [&] (int index, int)
     {
         if (index == 1)
             processor->parameterChanged ("BYPASS", value);
@@ -696,9 +600,7 @@ void PrintTo (const MixWhileBypassedCase& c, std::ostream* os)
     *os << "Mix " << c.before << " % to " << c.after << " %";
 }
 
-class BypassFaderMixWhileBypassed : public ::testing::TestWithParam<MixWhileBypassedCase>
-{
-};
+using BypassFaderMixWhileBypassed = ::testing::TestWithParam<MixWhileBypassedCase>;
 
 TEST_P (BypassFaderMixWhileBypassed, TakesEffectAtOnceWhenBypassIsLeft)
 {
@@ -710,7 +612,7 @@ TEST_P (BypassFaderMixWhileBypassed, TakesEffectAtOnceWhenBypassIsLeft)
     Settings first;
     first.mix = before;
     auto processor = makePrepared (first, defaultRate, block, true);
-    const Signal output = render (*processor, input, { block }, [&] (int index)
+    const Signal output = render (*processor, input, { block }, [&] (int index, int)
     {
         if (index == 2)
             setPlain (*processor, "MIX", after);
@@ -744,9 +646,7 @@ struct ShortBlockCase
     int refillBlocks;
 };
 
-class BypassFaderShortBlocks : public ::testing::TestWithParam<ShortBlockCase>
-{
-};
+using BypassFaderShortBlocks = ::testing::TestWithParam<ShortBlockCase>;
 
 TEST_P (BypassFaderShortBlocks, RefillCountsTheSamplesOfEachBlock)
 {
@@ -763,7 +663,7 @@ TEST_P (BypassFaderShortBlocks, RefillCountsTheSamplesOfEachBlock)
     const int fadeStart = starts[1 + (size_t) c.refillBlocks];
 
     auto processor = makePrepared (settings, defaultRate, c.preparedBlock, true);
-    const Signal output = render (*processor, input, c.plan, [&] (int index)
+    const Signal output = render (*processor, input, c.plan, [&] (int index, int)
     {
         if (index == 1)
             setBypass (*processor, false);
@@ -772,10 +672,8 @@ TEST_P (BypassFaderShortBlocks, RefillCountsTheSamplesOfEachBlock)
     const Signal dry = delayed (input, 69);
     const Signal resumed = restartedAt (settings, input, resumeAt, defaultRate, c.preparedBlock);
 
-    EXPECT_TRUE (bitEqual (output, dry, 0, fadeStart));
+    expectStretchesJoinedByFades (output, steps, { { dry, 0 }, { resumed, fadeStart } });
     EXPECT_TRUE (differsAt (output, dry, fadeStart, 4));
-    EXPECT_TRUE (crossfade (output, dry, resumed, fadeStart, steps));
-    EXPECT_TRUE (bitEqual (output, resumed, fadeStart + steps - 1, lengthOf (input)));
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -5,7 +5,9 @@
 // RealtimeSafety.ConcurrentParameterChanges is the test that the ThreadSanitizer build runs; it
 // has its suite to itself so that it can be selected alone.
 
+#include "ChainTestSupport.h"
 #include "RealtimeMonitor.h"
+
 #include "plugin/engine/DrellinAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +22,18 @@
 
 namespace
 {
+using processor_test::prepareAsHost;
+using processor_test::setPlain;
+
 constexpr double rate = 48000.0;
 constexpr int preparedBlock = 512;
-
-void setPlain (DrellinAudioProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
 
 std::unique_ptr<DrellinAudioProcessor> makePrepared()
 {
     auto processor = std::make_unique<DrellinAudioProcessor>();
     setPlain (*processor, "COMP", -18.0f);
     setPlain (*processor, "HFSENS", 40.0f);
-    processor->setRateAndBufferSizeDetails (rate, preparedBlock);
-    processor->prepareToPlay (rate, preparedBlock);
+    prepareAsHost (*processor, rate, preparedBlock);
     return processor;
 }
 

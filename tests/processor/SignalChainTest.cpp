@@ -3,6 +3,8 @@
 // contract. Everything goes through prepareToPlay and processBlock; parameters are set
 // through the parameter tree, as a host or the editor sets them.
 
+#include "ChainTestSupport.h"
+
 #include "plugin/engine/ChannelBuffer.h"
 #include "plugin/engine/CompressorCore.h"
 #include "plugin/engine/DrellinAudioProcessor.h"
@@ -19,7 +21,7 @@
 
 namespace
 {
-using Signal = std::vector<std::vector<float>>; // [channel][sample]
+using namespace processor_test;
 
 constexpr double defaultRate = 48000.0;
 constexpr int defaultBlock = 512;
@@ -33,24 +35,9 @@ struct Settings
     float mix = 100.0f;
 };
 
-void setPlain (DrellinAudioProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
-
 float plainValue (DrellinAudioProcessor& processor, const juce::String& id)
 {
     return processor.apvts.getRawParameterValue (id)->load();
-}
-
-// As a host prepares: the rate and block length first (which getSampleRate reports), then
-// prepareToPlay.
-void prepareAsHost (DrellinAudioProcessor& processor, double rate, int block)
-{
-    processor.setRateAndBufferSizeDetails (rate, block);
-    processor.prepareToPlay (rate, block);
 }
 
 void apply (DrellinAudioProcessor& processor, const Settings& settings)
@@ -101,54 +88,6 @@ Signal makeProgramme (int numSamples, double rate = defaultRate, int numChannels
     return signal;
 }
 
-Signal silence (int numChannels, int numSamples)
-{
-    return Signal (static_cast<size_t> (numChannels), std::vector<float> (static_cast<size_t> (numSamples), 0.0f));
-}
-
-Signal delayed (const Signal& input, int n)
-{
-    Signal output = silence (static_cast<int> (input.size()), static_cast<int> (input[0].size()));
-
-    for (size_t c = 0; c < input.size(); ++c)
-        for (size_t i = static_cast<size_t> (n); i < input[c].size(); ++i)
-            output[c][i] = input[c][i - static_cast<size_t> (n)];
-
-    return output;
-}
-
-// Runs the signal through processBlock in blocks of the lengths in plan (repeated), calling
-// beforeBlock (index, first sample) ahead of each block.
-Signal render (DrellinAudioProcessor& processor,
-               const Signal& input,
-               const std::vector<int>& plan,
-               const std::function<void (int, int)>& beforeBlock = nullptr)
-{
-    Signal output = input;
-    const int total = static_cast<int> (input[0].size());
-    const int numChannels = static_cast<int> (input.size());
-    std::vector<float*> pointers (input.size());
-    juce::MidiBuffer midi;
-    int start = 0;
-
-    for (int block = 0; start < total; ++block)
-    {
-        const int n = std::min (plan[(size_t) block % plan.size()], total - start);
-
-        if (beforeBlock)
-            beforeBlock (block, start);
-
-        for (size_t c = 0; c < pointers.size(); ++c)
-            pointers[c] = output[c].data() + start;
-
-        juce::AudioBuffer<float> buffer (pointers.data(), numChannels, n);
-        processor.processBlock (buffer, midi);
-        start += n;
-    }
-
-    return output;
-}
-
 // The compressor core alone, fed the way the chain feeds it: the undelayed input through the HF
 // detector as the side signal.
 Signal renderCore (const Signal& input,
@@ -194,25 +133,6 @@ Signal renderCore (const Signal& input,
     return output;
 }
 
-::testing::AssertionResult bitEqual (const Signal& actual, const Signal& expected, int from, int to)
-{
-    int mismatches = 0;
-    juce::String first;
-
-    for (size_t c = 0; c < expected.size(); ++c)
-        for (int i = from; i < to; ++i)
-            if (actual[c][(size_t) i] != expected[c][(size_t) i])
-                if (mismatches++ == 0)
-                    first << "channel " << (int) c << " sample " << i << ": " << actual[c][(size_t) i]
-                          << " instead of " << expected[c][(size_t) i];
-
-    if (mismatches == 0)
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << mismatches << " samples differ in [" << from << ", " << to
-                                         << "); first at " << first;
-}
-
 ::testing::AssertionResult allFinite (const Signal& signal)
 {
     for (size_t c = 0; c < signal.size(); ++c)
@@ -255,9 +175,7 @@ void PrintTo (const LatencyCase& c, std::ostream* os)
     *os << c.rate << " Hz, latency " << c.latency;
 }
 
-class SignalChainLatency : public ::testing::TestWithParam<LatencyCase>
-{
-};
+using SignalChainLatency = ::testing::TestWithParam<LatencyCase>;
 
 TEST_P (SignalChainLatency, ReportsTheLookaheadAfterEveryPrepare)
 {
@@ -302,9 +220,7 @@ void PrintTo (const ImpulseCase& c, std::ostream* os)
     *os << c.rate << " Hz, blocks of " << c.block << ", latency " << c.latency;
 }
 
-class SignalChainImpulse : public ::testing::TestWithParam<ImpulseCase>
-{
-};
+using SignalChainImpulse = ::testing::TestWithParam<ImpulseCase>;
 
 TEST_P (SignalChainImpulse, ComesOutExactlyTheLatencyLateAtItsLevel)
 {
@@ -352,9 +268,7 @@ INSTANTIATE_TEST_SUITE_P (SignalChain,
 // Low rates: below 689.0625 Hz the lookahead would round to no sample at all and is held at
 // one; up to 6800 Hz the detector's 3.4 kHz corner lies at or above the Nyquist frequency.
 // The output must stay finite and, at the defaults, be the input delayed at unity.
-class SignalChainLowRate : public ::testing::TestWithParam<LatencyCase>
-{
-};
+using SignalChainLowRate = ::testing::TestWithParam<LatencyCase>;
 
 TEST_P (SignalChainLowRate, DelaysByTheLookaheadAndStaysSane)
 {
@@ -539,9 +453,7 @@ TEST (SignalChain, MixChangeRampsOverThirtyMillisecondsIdenticallyOnEveryChannel
 // ---------------------------------------------------------------------------------------------
 // Sample-rate limit
 
-class SignalChainAboveTheRateLimit : public ::testing::TestWithParam<double>
-{
-};
+using SignalChainAboveTheRateLimit = ::testing::TestWithParam<double>;
 
 TEST_P (SignalChainAboveTheRateLimit, PassesAudioUntouchedAndLeavesTheMeter)
 {
@@ -665,18 +577,10 @@ TEST (SignalChain, ResetLeavesTheChainAsFreshlyPreparedWithTheDryDelayFromSilenc
             processor->reset();
     });
 
-    Signal tail = input;
-    for (auto& channel : tail)
-        channel.erase (channel.begin(), channel.begin() + resetAt);
-
     auto fresh = makePrepared (settings);
-    const Signal expected = render (*fresh, tail, { defaultBlock });
+    const Signal expected = render (*fresh, tailFrom (input, resetAt), { defaultBlock });
 
-    Signal outputTail = output;
-    for (auto& channel : outputTail)
-        channel.erase (channel.begin(), channel.begin() + resetAt);
-
-    EXPECT_TRUE (bitEqual (outputTail, expected, 0, length - resetAt));
+    EXPECT_TRUE (bitEqual (tailFrom (output, resetAt), expected, 0, length - resetAt));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -753,9 +657,7 @@ struct SplitCase
     std::vector<int> plan;
 };
 
-class SignalChainBlockSplit : public ::testing::TestWithParam<SplitCase>
-{
-};
+using SignalChainBlockSplit = ::testing::TestWithParam<SplitCase>;
 
 TEST_P (SignalChainBlockSplit, GivesTheSameOutputBitForBit)
 {

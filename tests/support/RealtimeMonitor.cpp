@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -185,5 +187,17 @@ bool runsWithoutSystemCalls (const std::function<void()>& work)
         return false;
 
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+void expectRealtimeSafe (const std::function<void()>& work)
+{
+    {
+        RealtimeMonitor monitor;
+        work();
+        EXPECT_EQ (monitor.allocations(), 0u);
+        EXPECT_EQ (monitor.locks(), 0u);
+    }
+
+    EXPECT_TRUE (runsWithoutSystemCalls (work));
 }
 } // namespace testing_support

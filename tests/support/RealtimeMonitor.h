@@ -37,4 +37,9 @@ private:
 // child. Returns true when work ran to its end without one. Prepare everything before
 // (the child inherits the memory), and let work touch only memory that exists already.
 bool runsWithoutSystemCalls (const std::function<void()>& work);
+
+// The audio thread's promise for work, as test expectations: run once under a RealtimeMonitor
+// it allocates nothing and takes no lock, and run again in the sandbox it makes no system call.
+// work must be safe to run twice.
+void expectRealtimeSafe (const std::function<void()>& work);
 } // namespace testing_support
