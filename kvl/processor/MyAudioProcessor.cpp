@@ -12,6 +12,18 @@ const juce::String bypassParameterId { "BYPASS" };
 const juce::String programName { "Dummy Factory Preset" };
 } // namespace
 
+MyAudioProcessor::MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : apvts (*this, &undoManager, "Parameters", std::move (layout))
+{
+}
+
+MyAudioProcessor::MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                    const std::initializer_list<const short[2]>& channelLayoutList)
+    : juce::AudioProcessor (channelLayoutList),
+      apvts (*this, &undoManager, "Parameters", std::move (layout))
+{
+}
+
 MyAudioProcessor::MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
                                     const BusesProperties& buses)
     : juce::AudioProcessor (buses),

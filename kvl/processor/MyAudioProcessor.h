@@ -17,6 +17,13 @@ class MyAudioProcessor : public juce::AudioProcessor,
                          public juce::AudioProcessorValueTreeState::Listener
 {
 public:
+    /** The given parameters, with the framework's default buses (one stereo input and one
+        stereo output bus, enabled when a host enables them). */
+    explicit MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    /** The given parameters, with buses from a list of {inputs, outputs} channel configurations. */
+    MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                      const std::initializer_list<const short[2]>& channelLayoutList);
+    /** The given parameters and buses. */
     MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
                       const BusesProperties& buses);
     ~MyAudioProcessor() override;

@@ -26,7 +26,7 @@ public:
     /** Sizes the dry copy and lands fully active or fully bypassed, as requested, with no fade
         running and nothing owed. Set-up thread.
     */
-    void prepare (const juce::dsp::ProcessSpec& spec, int latencySamples);
+    void prepare (const juce::dsp::ProcessSpec& spec, int latency);
 
     /** Hands over the bypass request (release order); any thread. */
     void setBypassRequested (bool shouldBypass) noexcept

@@ -3,6 +3,7 @@
 #include "FastMath.h"
 #include "kvl/processor/FloatComparison.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -15,12 +16,7 @@ constexpr float decibelsToExponent = 0.1660964f;
 constexpr float exponentToDecibels = 6.0206f;
 } // namespace
 
-CompressorCore::CompressorCore()
-{
-    firstAverage.setLength (1);
-    secondAverage.setLength (1);
-}
-
+CompressorCore::CompressorCore() = default;
 CompressorCore::~CompressorCore() = default;
 
 uint64_t CompressorCore::lookaheadFor (double sampleRate) noexcept

@@ -9,6 +9,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 /** The compressor proper: a lookahead gain computer and gain stage.
@@ -53,7 +54,7 @@ public:
     /** dB of the smallest gain of the last processed block, before the make-up gain; any thread. */
     float getGainReductionDb() const noexcept { return gainReductionDb.load (std::memory_order_relaxed); }
 
-    /** The lookahead for a sample rate: floor (rate × 64 / 44100), and at least 1. */
+    /** The lookahead for a sample rate: floor (rate × 64 / 44100), at least 1 and at most 2^24. */
     static uint64_t lookaheadFor (double sampleRate) noexcept;
 
     /** The lengths of the two averaging stages for a lookahead of n samples: they add up to n + 1. */

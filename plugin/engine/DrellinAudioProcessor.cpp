@@ -52,7 +52,7 @@ DrellinAudioProcessor::DrellinAudioProcessor()
 
 DrellinAudioProcessor::~DrellinAudioProcessor() = default;
 
-juce::AudioProcessorValueTreeState::ParameterLayout DrellinAudioProcessor::createParameterLayout() const
+juce::AudioProcessorValueTreeState::ParameterLayout DrellinAudioProcessor::createParameterLayout()
 {
     using Float = juce::AudioParameterFloat;
     using FloatAttributes = juce::AudioParameterFloatAttributes;

@@ -28,15 +28,12 @@ public:
     /** dB of the smallest gain of the last block in which the compressor ran; any thread. */
     float getGainReductionDb() const noexcept { return compressor.getGainReductionDb(); }
 
-    /** dB of the largest absolute sample of the last processed block (−100 after construction
-        and reset); written by the audio thread, read with relaxed order. */
-    std::atomic<float> outputPeakDb { -100.0f };
-
     /** Above this rate the audio passes through untouched. */
     static constexpr double maximumSampleRate = 384000.0;
 
 private:
-    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout() const;
+    // Static: it runs before the base class exists, as the base constructor's argument.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void processSlice (juce::AudioBuffer<float>& buffer, uint32_t numChannels, uint32_t start, uint32_t numSamples) noexcept;
     void resetEngine() noexcept;
 
@@ -46,6 +43,13 @@ private:
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> dryDelay;
     HfDetector hfDetector;
     CompressorCore compressor;
+
+public:
+    /** dB of the largest absolute sample of the last processed block (−100 after construction
+        and reset); written by the audio thread, read with relaxed order. */
+    std::atomic<float> outputPeakDb { -100.0f };
+
+private:
     BypassFader bypass;
 
     // The dimensions of the last prepare: the engine never works on more.

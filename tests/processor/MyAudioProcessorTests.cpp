@@ -360,4 +360,43 @@ TEST (MyAudioProcessor, BlockEntriesNeitherAllocateNorLockAfterPreparation)
 
     EXPECT_TRUE (testing_support::runsWithoutSystemCalls (runAllEntries));
 }
+// The base's other two constructors: parameters alone (the framework's default buses), and
+// parameters with a list of {inputs, outputs} channel configurations.
+struct ConstructorProbe : kvl::MyAudioProcessor
+{
+    using kvl::MyAudioProcessor::MyAudioProcessor;
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    void parameterChanged (const juce::String&, float) override {}
+    void prepare (double, int) override {}
+    using kvl::MyAudioProcessor::process;
+    void process (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+};
+
+TEST (MyAudioProcessor, EveryConstructorBuildsTheTreeAndTheBuses)
+{
+    const struct
+    {
+        std::unique_ptr<ConstructorProbe> processor;
+        int inputs;
+        int outputs;
+    } cases[] = {
+        // The framework's default buses: one stereo input and output, enabled only by a host.
+        { std::make_unique<ConstructorProbe> (TestProcessor::createLayout()), 0, 0 },
+        { std::make_unique<ConstructorProbe> (TestProcessor::createLayout(), std::initializer_list<const short[2]> { { 1, 1 } }), 1, 1 },
+        { std::make_unique<ConstructorProbe> (TestProcessor::createLayout(), TestProcessor::withChannels (2, 6)), 2, 6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.processor->getTotalNumInputChannels(), c.inputs);
+        EXPECT_EQ (c.processor->getTotalNumOutputChannels(), c.outputs);
+        EXPECT_EQ (c.processor->getBusCount (true), 1);
+        EXPECT_EQ (c.processor->getBusCount (false), 1);
+        EXPECT_EQ (c.processor->apvts.state.getType().toString(), "Parameters");
+        EXPECT_NE (c.processor->getBypassParameter(), nullptr);
+        EXPECT_EQ (c.processor->apvts.undoManager, &c.processor->undoManager);
+    }
+}
 } // namespace

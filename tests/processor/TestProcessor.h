@@ -92,7 +92,7 @@ public:
     /** Runs inside the float hook, after the base's own work on the block. */
     std::function<void (juce::AudioBuffer<float>&)> onProcess;
 
-private:
+    /** "GAIN" and "BYPASS". */
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
