@@ -46,8 +46,9 @@ public:
         const float q = linearMantissaExp2 (353.35626f + 30.833942f * (2.0f * slow - fast));
 
         // e: 0.36787948 once q >= 0.6314167, that is once 2 × slow − fast reaches about 0.9375.
-        const float falling = 0.9992962f - q;
-        const float e = falling < 0.36787948f ? 0.36787948f : falling; // the max, in this form without a branch
+        // (Compiled as a well-predicted branch, which cuts the recurrence short while e rests on
+        // its floor; a branch-free maximum measured slower on programme material.)
+        const float e = std::max (0.36787948f, 0.9992962f - q);
 
         return 1.0f - c * e;
     }
