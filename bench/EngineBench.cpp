@@ -6,7 +6,7 @@
 // lines) and the ratio to a plain copy can be read off one run. Each benchmark reports
 // ns_per_frame.
 
-#include "plugin/engine/DrellinAudioProcessor.h"
+#include "plugin/DrellinAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -52,3 +52,9 @@ function(drellin_add_library target)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# The build's identity (builds/identity.cmake) as the code sees it: a generated header.
+configure_file(${PROJECT_SOURCE_DIR}/builds/BuildIdentity.h.in
+               ${PROJECT_BINARY_DIR}/generated/BuildIdentity.h @ONLY)
+add_library(drellin_build_identity INTERFACE)
+target_include_directories(drellin_build_identity INTERFACE ${PROJECT_BINARY_DIR}/generated)

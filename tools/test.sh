@@ -7,6 +7,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DRELLIN_BUILD_DIR:-$root/build}"
 
+# Nothing the tests run may touch the real user's home (settings files, installed plug-ins).
+test_home="$(mktemp -d)"
+trap 'rm -rf "$test_home"' EXIT
+export HOME="$test_home"
+
 source "$root/tools/packages.sh"
 drellin_install_packages missing
 

@@ -10,7 +10,7 @@
 #include "AudioTestSupport.h"
 #include "ChainTestSupport.h"
 
-#include "plugin/engine/DrellinAudioProcessor.h"
+#include "plugin/DrellinAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "BlockTestSupport.h"
 #include "SpecRecorder.h"
 
-#include "plugin/engine/DrellinAudioProcessor.h"
+#include "plugin/DrellinAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

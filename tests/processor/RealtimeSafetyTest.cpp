@@ -8,7 +8,7 @@
 #include "ChainTestSupport.h"
 #include "RealtimeMonitor.h"
 
-#include "plugin/engine/DrellinAudioProcessor.h"
+#include "plugin/DrellinAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

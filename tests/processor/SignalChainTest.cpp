@@ -7,7 +7,7 @@
 
 #include "plugin/engine/ChannelBuffer.h"
 #include "plugin/engine/CompressorCore.h"
-#include "plugin/engine/DrellinAudioProcessor.h"
+#include "plugin/DrellinAudioProcessor.h"
 #include "plugin/engine/FastMath.h"
 #include "plugin/engine/HfDetector.h"
 

@@ -3,7 +3,7 @@
 
 #include "CraftedStreams.h"
 
-#include "plugin/engine/DrellinAudioProcessor.h"
+#include "plugin/DrellinAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "CraftedStreams.h"
 
 #include "kvl/processor/ValueTreeStreamCheck.h"
-#include "plugin/engine/DrellinAudioProcessor.h"
+#include "plugin/DrellinAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BypassFader.h"
-#include "ChannelBuffer.h"
-#include "CompressorCore.h"
-#include "HfDetector.h"
-#include "SmoothedParameter.h"
+#include "plugin/engine/BypassFader.h"
+#include "plugin/engine/ChannelBuffer.h"
+#include "plugin/engine/CompressorCore.h"
+#include "plugin/engine/HfDetector.h"
+#include "plugin/engine/SmoothedParameter.h"
 #include "kvl/processor/MyAudioProcessor.h"
 
 #include <atomic>

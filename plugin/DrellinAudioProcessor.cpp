@@ -1,6 +1,6 @@
 #include "DrellinAudioProcessor.h"
 
-#include "FastMath.h"
+#include "plugin/engine/FastMath.h"
 #include "kvl/processor/FloatComparison.h"
 
 #include <cfloat>
