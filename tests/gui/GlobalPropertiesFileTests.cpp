@@ -146,6 +146,17 @@ TEST (GlobalPropertiesFile, AFileThatCannotBeReadGivesDefaultsAndIsLeftAsItIs)
         { "more entries announced than present", writeBytes ("PROP\x05\x00\x00\x00key\0value\0", 18), false },
         { "negative number of entries", writeBytes ("PROP\xff\xff\xff\xff", 8), false },
         { "only the magic number", writeBytes ("PROP", 4), false },
+        { "far too large",
+          [] (const juce::File& file)
+          {
+              juce::MemoryOutputStream data;
+              data.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
+              data.writeInt (1);
+              data.writeString ("GlobalScaleFactor");
+              data.writeString (juce::String::repeatedString ("1", 2 << 20));
+              file.replaceWithData (data.getData(), data.getDataSize());
+          },
+          false },
         { "a folder in its place", [] (const juce::File& file) { file.createDirectory(); }, false },
         { "not readable",
           [&] (const juce::File& file)
