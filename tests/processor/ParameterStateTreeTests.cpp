@@ -4,6 +4,7 @@
 // passes its own check.
 
 #include "CraftedStreams.h"
+#include "StateTestSupport.h"
 
 #include "kvl/processor/ValueTreeStreamCheck.h"
 #include "plugin/DrellinAudioProcessor.h"
@@ -28,15 +29,7 @@ ValueTree entry (const var& id, const var& value)
 
 void restore (DrellinAudioProcessor& processor, const ValueTree& tree)
 {
-    const auto blob = crafted::streamOf (tree);
-    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-}
-
-juce::MemoryBlock saveState (DrellinAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
+    state::restore (processor, crafted::streamOf (tree));
 }
 
 struct StoredValue
@@ -101,11 +94,11 @@ TEST (ParameterStateTree, EveryEntryOfAParameterIsMadeFiniteAndMissingOnesAreAdd
         EXPECT_TRUE (state.getChildWithProperty ("id", id).getProperty ("value").isDouble()) << id;
 
     // The save holds exactly the restored tree, and restores to itself.
-    const auto saved = saveState (processor);
+    const auto saved = state::saveState (processor);
     DrellinAudioProcessor fresh;
-    fresh.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    state::restore (fresh, saved);
     EXPECT_TRUE (fresh.apvts.state.isEquivalentTo (state));
-    EXPECT_EQ (saveState (fresh), saved);
+    EXPECT_EQ (state::saveState (fresh), saved);
 }
 
 TEST (ParameterStateTree, ANanIdIsIgnoredAsAWhole)
@@ -159,12 +152,12 @@ TEST (ParameterStateTree, ATreeIsTakenOnlyIfItsCompletedFormStaysWithinTheCap)
         restore (processor, tree);
         EXPECT_EQ (! (processor.apvts.state == before), taken);
 
-        const auto saved = saveState (processor);
+        const auto saved = state::saveState (processor);
         EXPECT_TRUE (kvl::isCompleteValueTreeStream (saved.getData(), saved.getSize()));
 
         DrellinAudioProcessor fresh;
-        fresh.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-        EXPECT_EQ (saveState (fresh), saved) << "the plug-in's own save is taken back whole";
+        state::restore (fresh, saved);
+        EXPECT_EQ (state::saveState (fresh), saved) << "the plug-in's own save is taken back whole";
     }
 }
 } // namespace
