@@ -191,7 +191,7 @@ TEST (SwitchText, IsTheFrameworksBooleanRuleWithoutOverflow)
     const juce::AudioProcessorParameter& framework = frameworkRule;
 
     for (const char* text : { "on", "Yes", "TRUE", "off", "no", "False", "1", "0", "-1", "+5", "  7", "\t-0012x",
-                              "Bypassed", "Normal", "", "-0", "+-1", "12abc", "2147483647", "-2147483648" })
+                              "Bypassed", "Normal", "", "-0", "+-1", "+1256", "12abc", "2147483647", "-2147483648" })
     {
         EXPECT_EQ (kvl::readSwitchText (text), framework.getValueForText (text) > 0.5f) << text;
     }
