@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -101,18 +103,39 @@ TEST (ParameterStateTree, EveryEntryOfAParameterIsMadeFiniteAndMissingOnesAreAdd
     EXPECT_EQ (state::saveState (fresh), saved);
 }
 
-TEST (ParameterStateTree, ANanIdIsIgnoredAsAWhole)
+TEST (ParameterStateTree, ANanAnywhereButInAParametersValueIsIgnoredAsAWhole)
 {
-    DrellinAudioProcessor processor;
-    const auto before = processor.apvts.state;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
 
-    ValueTree tree ("Parameters");
-    tree.appendChild (entry ("MIX", 10.0), nullptr);
-    tree.appendChild (entry (std::numeric_limits<double>::quiet_NaN(), 1.0), nullptr);
-    restore (processor, tree);
+    const std::pair<const char*, std::function<void (ValueTree&)>> cases[] = {
+        { "as an id", [&] (ValueTree& t) { t.appendChild (entry (nan, 1.0), nullptr); } },
+        { "as the value of no parameter's entry", [&] (ValueTree& t) { t.appendChild (entry ("OTHER", nan), nullptr); } },
+        { "in the editor's state",
+          [&] (ValueTree& t) { t.appendChild (ValueTree ("EditorState").setProperty ("scale", nan, nullptr), nullptr); } },
+        { "in an array on the root", [&] (ValueTree& t) { t.setProperty ("list", juce::Array<var> { 1, juce::Array<var> { nan } }, nullptr); } },
+        { "deeper down",
+          [&] (ValueTree& t)
+          {
+              ValueTree group ("a");
+              group.appendChild (entry ("MIX", nan), nullptr);
+              t.appendChild (group, nullptr);
+          } },
+    };
 
-    EXPECT_TRUE (processor.apvts.state == before);
-    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("MIX")->load(), 100.0f);
+    for (const auto& [name, addNan] : cases)
+    {
+        SCOPED_TRACE (name);
+        DrellinAudioProcessor processor;
+        const auto before = processor.apvts.state;
+
+        ValueTree tree ("Parameters");
+        tree.appendChild (entry ("MIX", 10.0), nullptr);
+        addNan (tree);
+        restore (processor, tree);
+
+        EXPECT_TRUE (processor.apvts.state == before);
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("MIX")->load(), 100.0f);
+    }
 }
 
 TEST (ParameterStateTree, ATreeIsTakenOnlyIfItsCompletedFormStaysWithinTheCap)
