@@ -1,12 +1,13 @@
 // Cost of the signal chain per stereo sample frame, at 48 kHz.
 //
-// The chain calls JUCE's delay line twice (dry delay and lookahead). Beside the whole chain
-// this measures one such delay line on the same buffers, and a plain copy of the buffers
-// through the same block loop, so that the engine's own work (the chain less two delay
-// lines) and the ratio to a plain copy can be read off one run. Each benchmark reports
-// ns_per_frame.
+// Beside the whole chain and its stages this measures, on the same buffers and through the
+// same block loop, the chain's own whole-sample delay, the framework's interpolating delay
+// line set to the same delay (the yardstick the chain's cost is read against) and a plain
+// copy of the buffers, so that the ratios can be read off one run. Each benchmark reports
+// s_per_frame.
 
 #include "plugin/DrellinAudioProcessor.h"
+#include "plugin/engine/WholeSampleDelay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +124,15 @@ void BM_OneDelayLine (benchmark::State& state)
     });
 }
 
+void BM_WholeSampleDelay (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    WholeSampleDelay delay;
+    delay.prepare (numChannels, 69);
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { delay.process (BlockView::of (block)); });
+}
+
 void BM_PlainCopy (benchmark::State& state)
 {
     auto programme = makeProgramme();
@@ -139,4 +149,5 @@ BENCHMARK (BM_SignalChain)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CompressorCore)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_HfDetector)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OneDelayLine)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WholeSampleDelay)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlainCopy)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);

@@ -102,10 +102,7 @@ void DrellinAudioProcessor::prepare (double sampleRate, int samplesPerBlock)
     setLatencySamples (sampleRate > maximumSampleRate ? 0 : compressor.getLatencySamples());
     bypass.prepare (spec, getLatencySamples());
 
-    const int latency = compressor.getLatencySamples();
-    dryDelay.setMaximumDelayInSamples (latency);
-    dryDelay.prepare (spec);
-    dryDelay.setDelay (static_cast<float> (latency));
+    dryDelay.prepare (numChannels, static_cast<uint32_t> (compressor.getLatencySamples()));
 
     detectorBuffer.setSize (numChannels, blockLength);
     workBuffer.setSize (numChannels, blockLength);
@@ -154,10 +151,7 @@ void DrellinAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
     work.copyFrom (io);
 
     // The dry path, delayed by the lookahead like the wet one.
-    auto block = juce::dsp::AudioBlock<float> (buffer)
-                     .getSubsetChannelBlock (0, numChannels)
-                     .getSubBlock (start, numSamples);
-    dryDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
+    dryDelay.process (io);
 
     if (! bypass.beginBlock (io, [this] { resetEngine(); }))
         return;

@@ -74,9 +74,7 @@ void CompressorCore::prepare (const juce::dsp::ProcessSpec& spec)
 {
     const uint64_t n = lookaheadFor (spec.sampleRate);
 
-    lookahead.setMaximumDelayInSamples (static_cast<int> (n));
-    lookahead.setDelay (static_cast<float> (n));
-    lookahead.prepare (spec);
+    lookahead.prepare (spec.numChannels, static_cast<uint32_t> (n));
 
     slidingMinimum.setLength (n);
     ballistics.prepare (spec.sampleRate);
@@ -189,17 +187,5 @@ void CompressorCore::process (const BlockView& main, const BlockView& side) noex
 
     makeupGain.applyGain (gains, static_cast<int> (n));
 
-    for (uint32_t c = 0; c < main.numChannels; ++c)
-    {
-        float* samples = main.channels[c] + main.startSample;
-        const int channel = static_cast<int> (c);
-
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            lookahead.pushSample (channel, samples[i]);
-            samples[i] = lookahead.popSample (channel);
-        }
-
-        juce::FloatVectorOperations::multiply (samples, gains, static_cast<int> (n));
-    }
+    lookahead.processWithGains (main, gains);
 }

@@ -4,6 +4,7 @@
 #include "BlockView.h"
 #include "MovingAverage.h"
 #include "SlidingMinimum.h"
+#include "WholeSampleDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -73,7 +74,7 @@ private:
     MovingAverage secondAverage;
     float averagePrefill = 1.0f;
     Ballistics ballistics;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> lookahead;
+    WholeSampleDelay lookahead;
     Ramp detectionScale;
     Ramp makeupGain;
     std::atomic<float> comp { 0.0f };
