@@ -158,8 +158,7 @@ void DrellinAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
 
     hfDetector.process (work, detector);
     compressor.process (work, detector);
-    mix.blend (work, io);
-    io.copyFrom (work);
+    mix.blendOnto (work, io);
     bypass.endBlock (io);
 }
 

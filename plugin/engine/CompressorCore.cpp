@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -126,42 +127,23 @@ void CompressorCore::updateSmoothers() noexcept
     retarget (makeupGain, 0.999999f * g * fastPow2 (decibelsToExponent * t));
 }
 
-void CompressorCore::computeDetection (const BlockView& side) noexcept
+template <typename Detector>
+float CompressorCore::computeGains (uint32_t n, Detector&& detector) noexcept
 {
-    const auto n = side.numSamples;
-    float* d = gainBuffer.data();
-
-    if (side.numChannels == 0)
-    {
-        juce::FloatVectorOperations::clear (d, static_cast<int> (n));
-    }
-    else if (side.numChannels == 1)
-    {
-        juce::FloatVectorOperations::abs (d, side.channels[0] + side.startSample, static_cast<int> (n));
-    }
-    else
-    {
-        const float* left = side.channels[0] + side.startSample;
-        const float* right = side.channels[1] + side.startSample;
-
-        for (uint32_t i = 0; i < n; ++i)
-            d[i] = std::max (std::abs (left[i]), std::abs (right[i]));
-    }
-
-    detectionScale.applyGain (d, static_cast<int> (n));
-}
-
-void CompressorCore::process (const BlockView& main, const BlockView& side) noexcept
-{
-    const auto n = side.numSamples;
-
-    // Only ever within the capacity that prepare reserved: no allocation.
-    gainBuffer.resize (n);
-
-    updateSmoothers();
-    computeDetection (side);
-
     float* gains = gainBuffer.data();
+
+    // The detection scale's values, when its ramp runs, go ahead into the gain buffer, which
+    // the loop below then overwrites sample by sample.
+    const bool scaleRamps = detectionScale.isSmoothing();
+    const float constantScale = detectionScale.getTargetValue();
+
+    if (scaleRamps)
+        for (uint32_t i = 0; i < n; ++i)
+            gains[i] = detectionScale.getNextValue();
+
+    const bool makeupRamps = makeupGain.isSmoothing();
+    const float constantMakeup = makeupGain.getTargetValue();
+    float smallest = n > 0 ? std::numeric_limits<float>::max() : 0.0f;
 
     {
         // The stages' state lives in locals for the block, so that the compiler can keep it in
@@ -173,19 +155,55 @@ void CompressorCore::process (const BlockView& main, const BlockView& side) noex
 
         for (uint32_t i = 0; i < n; ++i)
         {
-            const float raw = fastReciprocal (1.0f + gains[i]);
+            const float d = detector (i) * (scaleRamps ? gains[i] : constantScale);
+            const float raw = fastReciprocal (1.0f + d);
             const float held = minimum.process (raw);
             const float follower = followers.process (held);
-            gains[i] = second.process (first.process (follower));
+            const float gain = second.process (first.process (follower));
+            smallest = gain < smallest ? gain : smallest;
+            gains[i] = makeupRamps ? gain : gain * constantMakeup;
         }
 
         ballistics = followers;
     }
 
-    const float smallestGain = juce::FloatVectorOperations::findMinimum (gains, static_cast<int> (n));
+    if (makeupRamps)
+        makeupGain.applyGain (gains, static_cast<int> (n));
+
+    return smallest;
+}
+
+void CompressorCore::process (const BlockView& main, const BlockView& side) noexcept
+{
+    const auto n = side.numSamples;
+
+    // Only ever within the capacity that prepare reserved: no allocation.
+    gainBuffer.resize (n);
+
+    updateSmoothers();
+
+    // Detection, gain computer, make-up gain and the smallest gain in one pass; the detector
+    // peak d is the larger magnitude of the side signal's first two channels.
+    float smallestGain = 0.0f;
+
+    if (side.numChannels == 0)
+    {
+        smallestGain = computeGains (n, [] (uint32_t) { return 0.0f; });
+    }
+    else if (side.numChannels == 1)
+    {
+        const float* only = side.channels[0] + side.startSample;
+        smallestGain = computeGains (n, [only] (uint32_t i) { return std::abs (only[i]); });
+    }
+    else
+    {
+        const float* left = side.channels[0] + side.startSample;
+        const float* right = side.channels[1] + side.startSample;
+        smallestGain = computeGains (n, [left, right] (uint32_t i) { return std::max (std::abs (left[i]), std::abs (right[i])); });
+    }
+
     gainReductionDb.store (fastLog2 (smallestGain) * exponentToDecibels, std::memory_order_relaxed);
 
-    makeupGain.applyGain (gains, static_cast<int> (n));
-
-    lookahead.processWithGains (main, gains);
+    // The gain stage: main delayed by the lookahead and multiplied by the gains in one pass.
+    lookahead.processWithGains (main, gainBuffer.data());
 }

@@ -65,7 +65,8 @@ private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     void updateSmoothers() noexcept;
-    void computeDetection (const BlockView& side) noexcept;
+    template <typename Detector>
+    float computeGains (uint32_t numSamples, Detector&& detector) noexcept;
     static void retarget (Ramp& ramp, float newTarget) noexcept;
 
     std::vector<float> gainBuffer;

@@ -19,7 +19,7 @@ class HfDetector
 public:
     HfDetector() = default;
 
-    /** Sizes the input copy and the per-channel filter state and sets the coefficients for the
+    /** Sizes the per-channel filter state and sets the coefficients for the
         spec's sample rate; allocates. Set-up thread.
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -40,7 +40,6 @@ private:
     float b = 0.0f;
     float a = 0.0f;
     SmoothedParameter sensitivity { 1.0f };
-    juce::AudioBuffer<float> inputCopy;
 
     JUCE_DECLARE_NON_COPYABLE (HfDetector)
 };
