@@ -14,6 +14,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -96,6 +97,35 @@ void BM_CompressorCore (benchmark::State& state)
     });
 }
 
+// As the chain runs it: the detector's recurrences inside the gain computer's loop. Less
+// BM_CompressorCore (the same loop fed by a ready side signal), this is what the detector adds.
+void BM_CompressorCoreWithDetector (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    CompressorCore core;
+    HfDetector detector;
+    core.setComp (-24.0f);
+    detector.setSensitivity (0.5f);
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (state.range (0)), numChannels };
+    core.prepare (spec);
+    detector.prepare (spec);
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { core.process (BlockView::of (block), detector); });
+}
+
+// The gain stage alone: the lookahead delay applying a block of gains.
+void BM_GainStage (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    WholeSampleDelay delay;
+    delay.prepare (numChannels, 69);
+    std::vector<float> gains (static_cast<std::size_t> (state.range (0)), 0.5f);
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) {
+        delay.processWithGains (BlockView::of (block), gains.data());
+    });
+}
+
 void BM_HfDetector (benchmark::State& state)
 {
     auto programme = makeProgramme();
@@ -147,6 +177,8 @@ void BM_PlainCopy (benchmark::State& state)
 
 BENCHMARK (BM_SignalChain)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CompressorCore)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_CompressorCoreWithDetector)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_GainStage)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_HfDetector)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OneDelayLine)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WholeSampleDelay)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);

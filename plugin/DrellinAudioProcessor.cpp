@@ -104,7 +104,6 @@ void DrellinAudioProcessor::prepare (double sampleRate, int samplesPerBlock)
 
     dryDelay.prepare (numChannels, static_cast<uint32_t> (compressor.getLatencySamples()));
 
-    detectorBuffer.setSize (numChannels, blockLength);
     workBuffer.setSize (numChannels, blockLength);
 
     preparedChannels = numChannels;
@@ -144,9 +143,7 @@ void DrellinAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
     const BlockView io { buffer.getArrayOfWritePointers(), numChannels, start, numSamples };
 
     workBuffer.setActiveSize (numChannels, numSamples);
-    detectorBuffer.setActiveSize (numChannels, numSamples);
     BlockView work = workBuffer.getView();
-    BlockView detector = detectorBuffer.getView();
 
     work.copyFrom (io);
 
@@ -156,8 +153,7 @@ void DrellinAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
     if (! bypass.beginBlock (io, [this] { resetEngine(); }))
         return;
 
-    hfDetector.process (work, detector);
-    compressor.process (work, detector);
+    compressor.process (work, hfDetector);
     mix.blendOnto (work, io);
     bypass.endBlock (io);
 }

@@ -39,7 +39,6 @@ private:
     void resetEngine() noexcept;
 
     ChannelBuffer workBuffer;
-    ChannelBuffer detectorBuffer;
     SmoothedParameter mix { 1.0f };
     WholeSampleDelay dryDelay;
     HfDetector hfDetector;

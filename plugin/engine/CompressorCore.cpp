@@ -132,21 +132,23 @@ float CompressorCore::computeGains (uint32_t n, Detector&& detector) noexcept
 {
     float* gains = gainBuffer.data();
 
-    // The detection scale's values, when its ramp runs, go ahead into the gain buffer, which
-    // the loop below then overwrites sample by sample.
-    const bool scaleRamps = detectionScale.isSmoothing();
-    const float constantScale = detectionScale.getTargetValue();
-
-    if (scaleRamps)
+    // The detection scale's value for each sample goes ahead into the gain buffer, which the
+    // loop below then overwrites sample by sample: no branch on the ramp inside the loop.
+    if (detectionScale.isSmoothing())
         for (uint32_t i = 0; i < n; ++i)
             gains[i] = detectionScale.getNextValue();
+    else
+        std::fill_n (gains, n, detectionScale.getTargetValue());
 
+    // A running make-up ramp is applied after the loop, which multiplies by 1 meanwhile (exact
+    // for every float).
     const bool makeupRamps = makeupGain.isSmoothing();
-    const float constantMakeup = makeupGain.getTargetValue();
+    const float makeup = makeupRamps ? 1.0f : makeupGain.getTargetValue();
     float smallest = n > 0 ? std::numeric_limits<float>::max() : 0.0f;
 
     {
-        // The stages' state lives in locals for the block, so that the compiler can keep it in
+        // Detection, gain computer, make-up gain and the smallest gain in one pass. The
+        // stages' state lives in locals for the block, so that the compiler can keep it in
         // registers instead of reloading it after every store into the gain buffer.
         SlidingMinimum::Run minimum (slidingMinimum);
         MovingAverage::Run first (firstAverage);
@@ -155,13 +157,13 @@ float CompressorCore::computeGains (uint32_t n, Detector&& detector) noexcept
 
         for (uint32_t i = 0; i < n; ++i)
         {
-            const float d = detector (i) * (scaleRamps ? gains[i] : constantScale);
+            const float d = detector (i) * gains[i];
             const float raw = fastReciprocal (1.0f + d);
             const float held = minimum.process (raw);
             const float follower = followers.process (held);
             const float gain = second.process (first.process (follower));
             smallest = gain < smallest ? gain : smallest;
-            gains[i] = makeupRamps ? gain : gain * constantMakeup;
+            gains[i] = gain * makeup;
         }
 
         ballistics = followers;
@@ -173,37 +175,44 @@ float CompressorCore::computeGains (uint32_t n, Detector&& detector) noexcept
     return smallest;
 }
 
-void CompressorCore::process (const BlockView& main, const BlockView& side) noexcept
+template <typename Detector>
+void CompressorCore::processWith (const BlockView& main, uint32_t n, Detector&& detector) noexcept
 {
-    const auto n = side.numSamples;
-
     // Only ever within the capacity that prepare reserved: no allocation.
     gainBuffer.resize (n);
 
     updateSmoothers();
+    const float smallestGain = computeGains (n, detector);
+    gainReductionDb.store (fastLog2 (smallestGain) * exponentToDecibels, std::memory_order_relaxed);
 
-    // Detection, gain computer, make-up gain and the smallest gain in one pass; the detector
-    // peak d is the larger magnitude of the side signal's first two channels.
-    float smallestGain = 0.0f;
+    // The gain stage: main delayed by the lookahead and multiplied by the gains in one pass.
+    lookahead.processWithGains (main, gainBuffer.data());
+}
 
+void CompressorCore::process (const BlockView& main, const BlockView& side) noexcept
+{
+    const auto n = side.numSamples;
+
+    // The detector peak d is the larger magnitude of the side signal's first two channels.
     if (side.numChannels == 0)
     {
-        smallestGain = computeGains (n, [] (uint32_t) { return 0.0f; });
+        processWith (main, n, [] (uint32_t) { return 0.0f; });
     }
     else if (side.numChannels == 1)
     {
         const float* only = side.channels[0] + side.startSample;
-        smallestGain = computeGains (n, [only] (uint32_t i) { return std::abs (only[i]); });
+        processWith (main, n, [only] (uint32_t i) { return std::abs (only[i]); });
     }
     else
     {
         const float* left = side.channels[0] + side.startSample;
         const float* right = side.channels[1] + side.startSample;
-        smallestGain = computeGains (n, [left, right] (uint32_t i) { return std::max (std::abs (left[i]), std::abs (right[i])); });
+        processWith (main, n, [left, right] (uint32_t i) { return std::max (std::abs (left[i]), std::abs (right[i])); });
     }
+}
 
-    gainReductionDb.store (fastLog2 (smallestGain) * exponentToDecibels, std::memory_order_relaxed);
-
-    // The gain stage: main delayed by the lookahead and multiplied by the gains in one pass.
-    lookahead.processWithGains (main, gainBuffer.data());
+void CompressorCore::process (const BlockView& main, HfDetector& detector) noexcept
+{
+    // The detector's recurrences run in the gain computer's loop, beside its own.
+    detector.withPeaks (main, [&] (auto&& peaks) { processWith (main, main.numSamples, peaks); });
 }

@@ -9,15 +9,6 @@ namespace
 constexpr float cornerAngleTimesRate = 10681.415f;
 // π × 0.45: the corner at 0.45 × the sample rate.
 constexpr float highestCornerAngle = 1.4137167f;
-
-// One first-order high-pass step: y = b × x − s, then s = b × x + a × y.
-inline float highPassStep (float x, float& state, float b, float a) noexcept
-{
-    const float bx = b * x;
-    const float y = bx - state;
-    state = bx + a * y;
-    return y;
-}
 } // namespace
 
 void HfDetector::prepare (const juce::dsp::ProcessSpec& spec)
@@ -53,6 +44,9 @@ void HfDetector::process (const BlockView& input, BlockView& output) noexcept
     // each sample read before its output is written (so output may be input itself). The
     // channels are independent recurrences: running two of them in one loop lets the
     // processor overlap their latencies. The results are the same as one channel at a time.
+    const float bLocal = b;
+    const float aLocal = a;
+
     sensitivity.blendWith ([&] (auto atStart) {
         auto weights = atStart;
         uint32_t c = 0;
@@ -70,10 +64,8 @@ void HfDetector::process (const BlockView& input, BlockView& output) noexcept
             for (uint32_t i = 0; i < n; ++i)
             {
                 const auto [highPassWeight, inputWeight] = weights.next();
-                const float in0 = x0[i];
-                const float in1 = x1[i];
-                y0[i] = (2.0f * highPassStep (in0, s0, b, a)) * highPassWeight + in0 * inputWeight;
-                y1[i] = (2.0f * highPassStep (in1, s1, b, a)) * highPassWeight + in1 * inputWeight;
+                y0[i] = detectorSample (x0[i], s0, bLocal, aLocal, highPassWeight, inputWeight);
+                y1[i] = detectorSample (x1[i], s1, bLocal, aLocal, highPassWeight, inputWeight);
             }
 
             filterState[c] = s0;
@@ -90,8 +82,7 @@ void HfDetector::process (const BlockView& input, BlockView& output) noexcept
             for (uint32_t i = 0; i < n; ++i)
             {
                 const auto [highPassWeight, inputWeight] = weights.next();
-                const float in = x[i];
-                y[i] = (2.0f * highPassStep (in, s, b, a)) * highPassWeight + in * inputWeight;
+                y[i] = detectorSample (x[i], s, bLocal, aLocal, highPassWeight, inputWeight);
             }
 
             filterState[c] = s;
