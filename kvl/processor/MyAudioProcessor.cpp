@@ -16,6 +16,7 @@ const juce::String programName { "Dummy Factory Preset" };
 MyAudioProcessor::MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : apvts (*this, &undoManager, "Parameters", std::move (layout))
 {
+    findBypassParameter();
 }
 
 MyAudioProcessor::MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
@@ -23,6 +24,7 @@ MyAudioProcessor::MyAudioProcessor (juce::AudioProcessorValueTreeState::Paramete
     : juce::AudioProcessor (channelLayoutList),
       apvts (*this, &undoManager, "Parameters", std::move (layout))
 {
+    findBypassParameter();
 }
 
 MyAudioProcessor::MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
@@ -30,6 +32,7 @@ MyAudioProcessor::MyAudioProcessor (juce::AudioProcessorValueTreeState::Paramete
     : juce::AudioProcessor (buses),
       apvts (*this, &undoManager, "Parameters", std::move (layout))
 {
+    findBypassParameter();
 }
 
 MyAudioProcessor::~MyAudioProcessor() = default;
@@ -73,10 +76,15 @@ void MyAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mi
     runBlock (buffer, midiMessages);
 }
 
+void MyAudioProcessor::findBypassParameter()
+{
+    bypassParameter = apvts.getParameter (bypassParameterId);
+    bypassValue = apvts.getRawParameterValue (bypassParameterId);
+}
+
 bool MyAudioProcessor::isBypassOn() const
 {
-    const auto* value = apvts.getRawParameterValue (bypassParameterId);
-    return value != nullptr && ! approximatelyEqual (value->load (std::memory_order_acquire), 0.0f);
+    return bypassValue != nullptr && ! approximatelyEqual (bypassValue->load (std::memory_order_acquire), 0.0f);
 }
 
 void MyAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -100,7 +108,7 @@ bool MyAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorParameter* MyAudioProcessor::getBypassParameter() const
 {
-    return apvts.getParameter (bypassParameterId);
+    return bypassParameter;
 }
 
 int MyAudioProcessor::getNumPrograms() { return 1; }

@@ -77,8 +77,12 @@ private:
     void runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages);
 
     bool isBypassOn() const;
+    void findBypassParameter();
 
     juce::StringArray listenedParameterIds;
+    // Looked up once: the wrapper asks for the bypass parameter on every block.
+    juce::RangedAudioParameter* bypassParameter = nullptr;
+    std::atomic<float>* bypassValue = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyAudioProcessor)
 };
