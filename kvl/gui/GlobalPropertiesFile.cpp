@@ -1,5 +1,7 @@
 #include "kvl/gui/GlobalPropertiesFile.h"
 
+#include "kvl/gui/SharedObjectHolder.h"
+
 #include <cstring>
 
 namespace kvl
@@ -117,17 +119,8 @@ GlobalPropertiesFile::SharedInternal::~SharedInternal()
 
 std::shared_ptr<GlobalPropertiesFile::SharedInternal> GlobalPropertiesFile::getShared()
 {
-    static juce::SpinLock holderLock;
-    static std::weak_ptr<SharedInternal> holder;
-
-    const juce::SpinLock::ScopedLockType lock (holderLock);
-
-    if (auto existing = holder.lock())
-        return existing;
-
-    std::shared_ptr<SharedInternal> created (new SharedInternal());
-    holder = created;
-    return created;
+    static SharedObjectHolder<SharedInternal> holder;
+    return holder.getOrCreate();
 }
 
 juce::File GlobalPropertiesFile::getDefaultFile()
