@@ -54,6 +54,7 @@ function(drellin_add_library target)
 endfunction()
 
 # The build's identity (builds/identity.cmake) as the code sees it: a generated header.
+drellin_resolve_processor_name()
 configure_file(${PROJECT_SOURCE_DIR}/builds/BuildIdentity.h.in
                ${PROJECT_BINARY_DIR}/generated/BuildIdentity.h @ONLY)
 add_library(drellin_build_identity INTERFACE)

@@ -10,7 +10,10 @@ build="${DRELLIN_BUILD_DIR:-$root/build}"
 source "$root/tools/packages.sh"
 drellin_install_packages all
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3
+# The product's update server, given explicitly: tools/test.sh configures the same build
+# folder with a loopback one.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
+      -DDRELLIN_UPDATE_SERVER=https://updates.kalvex-audio.com
 cmake --build "$build" --parallel "$(nproc)" --target Drellin_VST3
 
 bundle="$build/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3"
