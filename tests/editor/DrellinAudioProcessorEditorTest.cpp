@@ -8,7 +8,7 @@
 
 namespace
 {
-using gui_test::pump;
+using kit_test::pump;
 
 // One smoothing step of a bar meter, in the same single-precision arithmetic.
 float stepTowards (float value, float target, float rise, float fall)

@@ -2,7 +2,7 @@
 
 // The product editor opened on a processor of its own, with its members in reach of the tests.
 
-#include "GuiTestSupport.h"
+#include "KitTestHelpers.h"
 
 #include "plugin/DrellinAudioProcessor.h"
 #include "plugin/editor/DrellinAudioProcessorEditor.h"
@@ -50,7 +50,7 @@ protected:
     ~EditorTest() override
     {
         editor.reset();
-        gui_test::pump (5);
+        kit_test::pump (5);
     }
 
     void setParameter (const juce::String& id, float plainValue)

@@ -1,7 +1,7 @@
 // The settings cog: its menu ("About" and the "Scaling" choices with their tick rule), the
 // About box that the cog owns (one at a time, closed with the cog) and the About text.
 
-#include "GuiTestSupport.h"
+#include "KitTestHelpers.h"
 
 #include "kvl/gui/MainCogMenuPrefab.h"
 
@@ -19,7 +19,7 @@ struct MainCogMenuPrefabTestAccess
 
 namespace
 {
-using gui_test::visibleAlertBoxes;
+using kit_test::visibleAlertBoxes;
 
 struct MenuEntry
 {
@@ -42,7 +42,7 @@ std::vector<MenuEntry> entries (const juce::PopupMenu& menu)
     return result;
 }
 
-class MainCogMenuPrefabTest : public gui_test::WithLookAndFeel
+class MainCogMenuPrefabTest : public kit_test::WithLookAndFeel
 {
 protected:
     void SetUp() override
@@ -58,7 +58,7 @@ protected:
     {
         cog.reset();
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-        gui_test::pump (20);
+        kit_test::pump (20);
     }
 
     MenuEntry menuEntry (const juce::String& text)
@@ -142,20 +142,20 @@ TEST_F (MainCogMenuPrefabTest, TwoAboutClicksLeaveOneBoxAndTheCogClosesIt)
     ASSERT_TRUE (visibleAlertBoxes().empty());
 
     menuEntry ("About").action();
-    gui_test::pump (20);
+    kit_test::pump (20);
     auto* first = cog->getAboutBox();
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (visibleAlertBoxes().size(), 1u);
 
     menuEntry ("About").action();
-    gui_test::pump (20);
+    kit_test::pump (20);
     const auto boxes = visibleAlertBoxes();
     ASSERT_EQ (boxes.size(), 1u);
     EXPECT_EQ (boxes[0], cog->getAboutBox());
     EXPECT_TRUE (boxes[0]->isCurrentlyModal());
 
     cog.reset();
-    gui_test::pump (20);
+    kit_test::pump (20);
     EXPECT_TRUE (visibleAlertBoxes().empty());
 }
 
@@ -166,7 +166,7 @@ TEST_F (MainCogMenuPrefabTest, AboutActionAfterTheCogIsGoneDoesNothing)
     cog.reset();
 
     about();
-    gui_test::pump (20);
+    kit_test::pump (20);
     EXPECT_TRUE (visibleAlertBoxes().empty());
 }
 
@@ -187,7 +187,7 @@ TEST_F (MainCogMenuPrefabTest, AboutBoxClosesWithItsButton)
 
     ASSERT_NE (close, nullptr);
     close->triggerClick();
-    gui_test::pump (50);
+    kit_test::pump (50);
 
     EXPECT_EQ (cog->getAboutBox(), nullptr);
     EXPECT_TRUE (visibleAlertBoxes().empty());

@@ -2,7 +2,7 @@
 // bypass button), the update notice, the web-site action and its guard against other
 // broadcasters.
 
-#include "GuiTestSupport.h"
+#include "KitTestHelpers.h"
 
 #include "kvl/gui/MainFooterPrefab.h"
 #include "kvl/gui/MakerIdentity.h"
@@ -31,7 +31,7 @@ struct MainFooterPrefabTestAccess
 namespace
 {
 using Access = kvl::MainFooterPrefabTestAccess;
-using gui_test::WithLookAndFeel;
+using kit_test::WithLookAndFeel;
 
 const juce::String emDash = juce::String::fromUTF8 ("\xe2\x80\x94");
 const juce::String fullTitle = "KALVEX " + emDash + " DRELLIN";
@@ -183,12 +183,12 @@ TEST_F (MainFooterPrefabTest, UpdateNoticeTurnsTheVersionRedAndMovesTheTitlesLim
 
 TEST_F (MainFooterPrefabTest, LogoAndVersionOpenTheMakersWebSiteTitleTakesNoClicks)
 {
-    gui_test::RecordedUrls launched;
+    kit_test::RecordedUrls launched;
     footer.setBounds (0, 0, 240, 25);
 
     access.logo().triggerClick();
     access.version().triggerClick();
-    gui_test::pump (30);
+    kit_test::pump (30);
 
     ASSERT_EQ (launched.urls.size(), 2u);
     for (const auto& url : launched.urls)
@@ -203,7 +203,7 @@ TEST_F (MainFooterPrefabTest, LogoAndVersionOpenTheMakersWebSiteTitleTakesNoClic
 
 TEST (MakerIdentity, OpensOnlyWellFormedAddresses)
 {
-    gui_test::RecordedUrls launched;
+    kit_test::RecordedUrls launched;
 
     kvl::MakerIdentity::openWebSite ({});
     EXPECT_TRUE (launched.urls.empty());

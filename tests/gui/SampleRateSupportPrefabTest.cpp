@@ -1,7 +1,7 @@
 // The sample-rate notice: hidden up to and at the limit, shown above it, following the
 // processor spec's change messages and starting from the rate published when it is built.
 
-#include "GuiTestSupport.h"
+#include "KitTestHelpers.h"
 
 #include "kvl/gui/MyColours.h"
 #include "kvl/gui/SampleRateSupportPrefab.h"
@@ -35,7 +35,7 @@ TEST (SampleRateSupportPrefab, FollowsTheSpecsSampleRateAgainstTheLimit)
     for (const auto& c : cases)
     {
         spec.setSampleRate (c.rate);
-        gui_test::pump (20);
+        kit_test::pump (20);
         EXPECT_EQ (notice.isVisible(), c.shown) << "at " << c.rate << " Hz";
     }
 }
@@ -49,7 +49,7 @@ TEST (SampleRateSupportPrefab, BuiltWhileTheRateIsTooHighShowsAtOnce)
     EXPECT_TRUE (notice.isVisible());
 
     spec.setSampleRate (96000.0);
-    gui_test::pump (20);
+    kit_test::pump (20);
     EXPECT_FALSE (notice.isVisible());
 }
 } // namespace

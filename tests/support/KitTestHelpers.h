@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace gui_test
+namespace kit_test
 {
 /** Runs the message loop for the given time, so that timers and asynchronous messages run. */
 inline void pump (int milliseconds)
@@ -56,4 +56,4 @@ class WithLookAndFeel : public ::testing::Test
 protected:
     std::unique_ptr<kvl::MyLookAndFeel> lookAndFeel = std::make_unique<kvl::MyLookAndFeel>();
 };
-} // namespace gui_test
+} // namespace kit_test
