@@ -6,6 +6,20 @@
 
 namespace kvl
 {
+namespace detail
+{
+template <typename Value>
+bool approximatelyEqualWithDefaultTolerances (Value a, Value b) noexcept
+{
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return a == b;
+
+    const Value difference = std::abs (a - b);
+    return difference <= std::numeric_limits<Value>::min()
+        || difference <= std::numeric_limits<Value>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+} // namespace detail
+
 /** True when a and b differ by at most the smallest normal float (absolute) or by at most
     the float epsilon times the larger magnitude (relative). Non-finite values compare exactly.
 
@@ -15,11 +29,12 @@ namespace kvl
 */
 inline bool approximatelyEqual (float a, float b) noexcept
 {
-    if (! (std::isfinite (a) && std::isfinite (b)))
-        return a == b;
+    return detail::approximatelyEqualWithDefaultTolerances (a, b);
+}
 
-    const float difference = std::abs (a - b);
-    return difference <= std::numeric_limits<float>::min()
-        || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+/** The same for doubles, with the smallest normal double and the double epsilon. */
+inline bool approximatelyEqual (double a, double b) noexcept
+{
+    return detail::approximatelyEqualWithDefaultTolerances (a, b);
 }
 } // namespace kvl
