@@ -1,6 +1,7 @@
 #include "MainCogMenuPrefab.h"
 
 #include "MakerIdentity.h"
+#include "MyColours.h"
 
 #include <BuildIdentity.h>
 
@@ -22,7 +23,8 @@ MainCogMenuPrefab::MainCogMenuPrefab()
 {
     setPathFromSVG (gearIcon);
 
-    for (auto id : { outlineOffColourId, outlineOnColourId, outlineDownOverlayColourId, outlineOverOverlayColourId })
+    for (auto id : { MyColourIds::Button::outlineOffColourId, MyColourIds::Button::outlineOnColourId,
+                     MyColourIds::Button::outlineDownOverlayColourId, MyColourIds::Button::outlineOverOverlayColourId })
         setColour (id, juce::Colours::transparentBlack);
 
     setStrokeType (juce::PathStrokeType (1.25f, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
@@ -76,7 +78,7 @@ void MainCogMenuPrefab::showAbout()
 
 juce::String MainCogMenuPrefab::getAboutText()
 {
-    const juce::StringArray lines {
+    const juce::String lines[] = {
         MakerIdentity::companyName() + " - " + build::pluginName,
         juce::String ("Version ") + build::versionString + " " + build::processorName,
         {},
@@ -88,6 +90,11 @@ juce::String MainCogMenuPrefab::getAboutText()
         "AAX is a trademark of Avid, Inc.",
     };
 
-    return lines.joinIntoString ("\n") + "\n";
+    juce::String text;
+
+    for (const auto& line : lines)
+        text << line << "\n";
+
+    return text;
 }
 } // namespace kvl

@@ -194,7 +194,10 @@ TEST_F (MainFooterPrefabTest, LogoAndVersionOpenTheMakersWebSiteTitleTakesNoClic
     for (const auto& url : launched.urls)
         EXPECT_EQ (url, juce::String (kvl::build::makerWebAddress));
 
-    EXPECT_FALSE (access.title().getInterceptsMouseClicks().first);
+    bool clicks = true, childClicks = true;
+    access.title().getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+    EXPECT_FALSE (childClicks);
     EXPECT_FALSE (access.title().isAccessible());
     EXPECT_FALSE (access.logo().isAccessible());
     EXPECT_TRUE (footer.getBypassButton().isToggleable());
