@@ -1,5 +1,6 @@
 #include "DrellinAudioProcessorEditor.h"
 
+#include "kvl/gui/AddListenerAndUpdate.h"
 #include "kvl/gui/MyColours.h"
 #include "resources/DrellinResources.h"
 
@@ -124,6 +125,11 @@ DrellinAudioProcessorEditor::DrellinAudioProcessorEditor (DrellinAudioProcessor&
                                                                  &hfSensSlider, &mixSlider, &linkButton,
                                                                  &compLabel, &trimLabel, &hfSensLabel, &mixLabel })
         addAndMakeVisible (child);
+
+    // An attached label joins its target's parent as soon as the target is added; bring the
+    // labels back to the front in their own order.
+    for (auto* label : { &compLabel, &trimLabel, &hfSensLabel, &mixLabel })
+        label->toFront (false);
 
     // The notice decides its own visibility from the sample rate.
     addChildComponent (sampleRateNotice);

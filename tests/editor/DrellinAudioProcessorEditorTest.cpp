@@ -108,8 +108,10 @@ TEST_F (EditorTest, ControlsAreBoundNamedAndFoundByTheHost)
                                      &access.compSlider().meter, &access.footer(), editor.get(),
                                      access.hfSensSlider().getChildComponent (0) };
     for (auto* component : unmapped)
-        if (component != nullptr)
-            EXPECT_EQ (editor->getControlParameterIndex (*component), -1) << component->getName();
+    {
+        ASSERT_NE (component, nullptr);
+        EXPECT_EQ (editor->getControlParameterIndex (*component), -1) << component->getName();
+    }
 
     for (auto* silent : { (juce::Component*) &access.compLabel(), (juce::Component*) &access.trimLabel(),
                           (juce::Component*) &access.hfSensLabel(), (juce::Component*) &access.mixLabel(),
@@ -139,7 +141,7 @@ TEST_F (EditorTest, ControlsFollowTheirParametersBothWays)
     }
 
     // And from the control to the parameter, with the labels' texts beside.
-    access.compSlider().slider.setValue (-30.0);
+    access.compSlider().slider.setValue (-30.0, juce::sendNotificationSync);
     EXPECT_NEAR (processor.apvts.getRawParameterValue ("COMP")->load(), -30.0f, 1.0e-4f);
     access.bypassButton().setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (processor.apvts.getRawParameterValue ("BYPASS")->load(), 0.0f);
@@ -284,9 +286,11 @@ TEST_F (EditorTest, PaintsItsBackgroundSeparatorsAndBottomBand)
         juce::uint32 argb;
     } cases[] = {
         { "background", 5, 5, 0xff111111 },
-        { "upper separator", 5, 302, 0xff6e6e6e },
-        { "lower separator", 5, 351, 0xff6e6e6e },
-        { "band above the boxes", 5, 310, 0xff141414 },
+        // The faint band (white at alpha 3/255) lies over both grey lines and the background.
+        { "upper separator", 5, 302, 0xff6f6f6f },
+        { "lower separator", 5, 351, 0xff6f6f6f },
+        { "band above the boxes", 5, 310, 0xff131313 },
+        { "above the band", 5, 301, 0xff111111 },
         { "footer", 120, 365, 0xff191919 },
     };
 
