@@ -42,47 +42,6 @@ struct OpenEditor
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-// Feeds blocks to the plug-in from a thread of its own, about as fast as real time, as a host's
-// audio thread does, until it is stopped.
-class AudioThread : public juce::Thread
-{
-public:
-    AudioThread (juce::AudioProcessor& p, int blockSize)
-        : juce::Thread ("Test audio"), plugin (p), signal (HostedDrellin::testSignal (2, 44100))
-    {
-        block.setSize (2, blockSize);
-    }
-
-    ~AudioThread() override { stopThread (2000); }
-
-    void run() override
-    {
-        juce::MidiBuffer midi;
-        int position = 0;
-
-        while (! threadShouldExit())
-        {
-            const int n = block.getNumSamples();
-            for (int channel = 0; channel < 2; ++channel)
-                block.copyFrom (channel, 0, signal, channel, position, n);
-
-            plugin.processBlock (block, midi);
-            finite = finite && HostedDrellin::allFinite (block);
-            position = (position + n) % (signal.getNumSamples() - n);
-            ++blocks;
-            wait (5);
-        }
-    }
-
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> finite { true };
-
-private:
-    juce::AudioProcessor& plugin;
-    juce::AudioBuffer<float> signal;
-    juce::AudioBuffer<float> block;
-};
-
 bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
@@ -104,6 +63,47 @@ bool isReddish (juce::Colour c) { return c.getRed() > 150 && c.getRed() > c.getG
 class HostedEditor : public HostedDrellin
 {
 protected:
+    // Feeds blocks to the plug-in from a thread of its own, about as fast as real time, as a host's
+    // audio thread does, until it is stopped.
+    class AudioThread : public juce::Thread
+    {
+    public:
+        AudioThread (juce::AudioProcessor& p, int blockSize)
+            : juce::Thread ("Test audio"), plugin (p), signal (testSignal (2, 44100))
+        {
+            block.setSize (2, blockSize);
+        }
+
+        ~AudioThread() override { stopThread (2000); }
+
+        void run() override
+        {
+            juce::MidiBuffer midi;
+            int position = 0;
+
+            while (! threadShouldExit())
+            {
+                const int n = block.getNumSamples();
+                for (int channel = 0; channel < 2; ++channel)
+                    block.copyFrom (channel, 0, signal, channel, position, n);
+
+                plugin.processBlock (block, midi);
+                finite = finite && allFinite (block);
+                position = (position + n) % (signal.getNumSamples() - n);
+                ++blocks;
+                wait (5);
+            }
+        }
+
+        std::atomic<int> blocks { 0 };
+        std::atomic<bool> finite { true };
+
+    private:
+        juce::AudioProcessor& plugin;
+        juce::AudioBuffer<float> signal;
+        juce::AudioBuffer<float> block;
+    };
+
     void SetUp() override
     {
         HostedDrellin::SetUp();
@@ -131,7 +131,8 @@ TEST_F (HostedEditor, OpensAtItsFixedSizeThroughTheVst3View)
 
     // The plug-in's editor has drawn its background and its separator line, not the host's black.
     EXPECT_EQ (screen.getPixelAt (5, 5).getARGB(), 0xff111111u);
-    EXPECT_EQ (screen.getPixelAt (5, editorHeight - 75).getARGB(), 0xff6e6e6eu);
+    EXPECT_EQ (screen.getPixelAt (5, editorHeight - 76).getARGB(), 0xff111111u);
+    EXPECT_EQ (screen.getPixelAt (5, editorHeight - 75).getARGB(), 0xff6f6f6fu); // grey line under the faint band
 }
 
 TEST_F (HostedEditor, MetersFollowTheAudioWhileItIsProcessed)
