@@ -27,7 +27,6 @@ public:
     const juce::Path& getPath() const noexcept { return path; }
     const juce::PathStrokeType& getStrokeType() const noexcept { return strokeType; }
 
-protected:
     void resized() override;
     void colourChanged() override;
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

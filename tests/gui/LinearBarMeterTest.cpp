@@ -4,6 +4,7 @@
 #include "WidgetTestSupport.h"
 
 #include "kvl/gui/LinearBarMeter.h"
+#include "kvl/gui/MyLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +200,81 @@ INSTANTIATE_TEST_SUITE_P (
                        BarCase { "HorizontalFromTheLeft", 1, -36.0f, -12.0f, { 0, 0, 140, 20 } },
                        BarCase { "HorizontalFromTheRight", 1, 0.0f, -12.0f, { 140, 0, 70, 20 } },
                        BarCase { "OtherOrientationFillsTheArea", 2, -36.0f, -30.0f, { 0, 0, 20, 210 } }));
+//==============================================================================
+// Painted with the kit's default colours: a 20 x 210 vertical meter, every row of its middle
+// column checked, so that a bar in the wrong place, of the wrong length or in the wrong one
+// of the two fill colours shows.
+struct PaintCase
+{
+    const char* name;
+    juce::NormalisableRange<float> range;
+    float reference;
+    float value;
+    bool swapFills;
+    float scale;
+    int barTop; // rows at scale 1
+    int barBottom;
+    juce::uint32 barColour;
+};
+
+void PrintTo (const PaintCase& c, std::ostream* os) { *os << c.name; }
+
+class BarMeterPaint : public ::testing::TestWithParam<PaintCase>
+{
+protected:
+    kvl::MyLookAndFeel lookAndFeel;
+};
+
+constexpr juce::uint32 meterBackground = 0xff242424;
+constexpr juce::uint32 fillAtOrAbove = 0xff6dd080;
+constexpr juce::uint32 fillBelow = 0xffd06d7f;
+
+TEST_P (BarMeterPaint, RowsShowTheBarInItsColourOverTheBackground)
+{
+    const auto& c = GetParam();
+    kvl::LinearBarMeter meter;
+    meter.setBounds (0, 0, 20, 210);
+    meter.setRange (c.range);
+    meter.setReference (c.reference);
+    meter.setValue (c.value);
+    if (c.swapFills)
+        meter.swapFillColours();
+
+    const auto image = renderOver (meter, c.scale);
+    const int x = juce::roundToInt (10 * c.scale);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        const bool inBar = y >= c.barTop * c.scale && y < c.barBottom * c.scale;
+        ASSERT_TRUE (pixelIs (image, x, y, juce::Colour (inBar ? c.barColour : meterBackground), 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases,
+    BarMeterPaint,
+    ::testing::Values (
+        // Gain reduction at -12 dB hangs from the top: the top third, below the reference.
+        PaintCase { "ReductionCoversTheTopThird", decibels, 0.0f, -12.0f, false, 1.0f, 0, 70, fillBelow },
+        PaintCase { "LevelCoversTheBottomTwoThirds", decibels, -36.0f, -12.0f, false, 1.0f, 70, 210, fillAtOrAbove },
+        PaintCase { "ValueAtTheReferenceDrawsNoBar", decibels, -12.0f, -12.0f, false, 1.0f, 0, 0, fillAtOrAbove },
+        PaintCase { "SwappedFillsExchangeTheColours", decibels, -36.0f, -12.0f, true, 1.0f, 70, 210, fillBelow },
+        PaintCase { "TwiceTheScale", decibels, 0.0f, -12.0f, false, 2.0f, 0, 70, fillBelow },
+        PaintCase { "EmptyRangeDrawsNoBar", { -6.0f, -6.0f }, 0.0f, -12.0f, false, 1.0f, 0, 0, fillAtOrAbove },
+        PaintCase { "NaNLeavesTheLastBar", decibels, 0.0f, nan, false, 1.0f, 0, 0, fillAtOrAbove }));
+
+TEST (BarMeter, NaNAfterAValueKeepsItsBar)
+{
+    kvl::MyLookAndFeel lookAndFeel;
+    kvl::LinearBarMeter meter;
+    meter.setBounds (0, 0, 20, 210);
+    meter.setRange (decibels);
+    meter.setValue (-12.0f);
+    meter.setValue (nan);
+    meter.setValueSmoothed (nan, 0.5f, 0.5f);
+
+    const auto image = renderOver (meter);
+    EXPECT_TRUE (pixelIs (image, 10, 35, juce::Colour (fillBelow), 1));
+    EXPECT_TRUE (pixelIs (image, 10, 105, juce::Colour (meterBackground), 1));
+}
 } // namespace

@@ -4,7 +4,7 @@
 // source, so the code under test must read the event's modifiers, position and distance
 // from the drag start), in-process rendering and pixel comparison.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,35 +25,20 @@ class SyntheticMouse
 public:
     SyntheticMouse (juce::Component& target, juce::Point<float> pressPoint) : component (target), press (pressPoint) {}
 
-    void down (juce::ModifierKeys mods = left, int clicks = 1) { component.mouseDown (event (press, mods, clicks)); }
+    void down (juce::ModifierKeys mods = left) { component.mouseDown (event (press, mods)); }
     void dragBy (juce::Point<float> offset, juce::ModifierKeys mods = left)
     {
-        component.mouseDrag (event (press + offset, mods, 1));
+        component.mouseDrag (event (press + offset, mods));
     }
     void up (juce::Point<float> offset = {}, juce::ModifierKeys mods = left)
     {
-        component.mouseUp (event (press + offset, mods, 1));
+        component.mouseUp (event (press + offset, mods));
     }
-    void doubleClick (juce::ModifierKeys mods = left) { component.mouseDoubleClick (event (press, mods, 2)); }
+    void doubleClick (juce::ModifierKeys mods = left) { component.mouseDoubleClick (event (press, mods)); }
 
-    juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods, int clicks) const
+    juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods) const
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 position,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &component,
-                 &component,
-                 now,
-                 press,
-                 now,
-                 clicks,
-                 position != press };
+        return gui_testing::mouseEvent (component, position, press, mods, position != press);
     }
 
 private:
@@ -62,8 +47,8 @@ private:
 };
 
 /** The component painted, with its children, into an ARGB image at the given scale, over an
-    opaque background (the window's colour), as it would appear on screen. */
-inline juce::Image render (juce::Component& component, float scale = 1.0f,
+    opaque background, as it would appear on screen (so that a pixel's colour is exact). */
+inline juce::Image renderOver (juce::Component& component, float scale = 1.0f,
                            juce::Colour background = juce::Colour (0xff000000))
 {
     const int w = juce::roundToInt ((float) component.getWidth() * scale);
@@ -76,7 +61,7 @@ inline juce::Image render (juce::Component& component, float scale = 1.0f,
     return image;
 }
 
-/** expected laid over an opaque background, as a pixel of render() shows it. */
+/** expected laid over an opaque background, as a pixel of renderOver() shows it. */
 inline juce::Colour onBackground (juce::Colour expected, juce::Colour background = juce::Colour (0xff000000))
 {
     return background.overlaidWith (expected);
