@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuiTestSupport.h"
+#include "kvl/gui/MyAudioProcessorEditor.h"
 #include "kvl/processor/MyAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,17 +69,6 @@ private:
     const juce::ModifierKeys previous;
 };
 
-/** A synthetic mouse event on a component, at a position in its own coordinates. */
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
-                                      juce::Point<float> downPosition,
-                                      juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &component, &component, now, downPosition, now, 1, false);
-}
-
 /** Presses at one point of a component, drags through the others and releases at the last,
     with the left button held throughout; between the steps it runs the given callback. */
 template <typename BetweenSteps>
@@ -87,18 +78,96 @@ void dragThrough (juce::Component& component, std::initializer_list<juce::Point<
     const auto down = *points.begin();
     {
         const ScopedMouseButtonsDown held;
-        component.mouseDown (mouseEventAt (component, down, down));
+        component.mouseDown (gui_testing::mouseEvent (component, down, down, gui_testing::leftButton, false));
         betweenSteps();
 
         for (auto it = points.begin() + 1; it != points.end(); ++it)
         {
-            component.mouseDrag (mouseEventAt (component, *it, down));
+            component.mouseDrag (gui_testing::mouseEvent (component, *it, down, gui_testing::leftButton));
             betweenSteps();
         }
     }
 
-    component.mouseUp (mouseEventAt (component, *(points.end() - 1), down, juce::ModifierKeys()));
+    component.mouseUp (gui_testing::mouseEvent (component, *(points.end() - 1), down, gui_testing::leftButton));
 }
+
+/** An editor on the base with one control of each kind bound to a parameter, a slider bound
+    to the editor-state property "Zoom", and a child that maps to no parameter. */
+class TestEditor : public kvl::MyAudioProcessorEditor
+{
+public:
+    explicit TestEditor (GuiTestProcessor& p)
+        : kvl::MyAudioProcessorEditor (p, attachmentSet)
+    {
+        gainSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+        gainSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 60, 20);
+        zoomSlider.setRange (0.5, 4.0);
+        zoomSlider.setValue (1.0, juce::dontSendNotification);
+
+        for (auto* child : std::initializer_list<juce::Component*> { &gainSlider, &modeBox, &bypassButton, &zoomSlider, &unmapped })
+            addAndMakeVisible (child);
+
+        attachmentSet.attachSlider (gainSlider, "GAIN");
+        attachmentSet.attachComboBox (modeBox, "MODE");
+        attachmentSet.attachButton (bypassButton, "BYPASS");
+        attachmentSet.attachValueTreeSlider (zoomSlider, "Zoom");
+
+        controlParameterIndices[&gainSlider] = indexOf ("GAIN");
+        controlParameterIndices[&modeBox] = indexOf ("MODE");
+        controlParameterIndices[&bypassButton] = indexOf ("BYPASS");
+
+        setSize (300, 200);
+        gainSlider.setBounds (0, 0, 260, 30); // the track runs over about 200 px, the text box takes the rest
+        modeBox.setBounds (0, 40, 100, 24);
+        bypassButton.setBounds (0, 70, 100, 24);
+        zoomSlider.setBounds (0, 100, 260, 30);
+        unmapped.setBounds (0, 140, 50, 50);
+    }
+
+    int indexOf (const juce::String& id) const { return processor.apvts.getParameter (id)->getParameterIndex(); }
+
+    juce::Slider gainSlider, zoomSlider;
+    juce::ComboBox modeBox;
+    juce::ToggleButton bypassButton;
+    juce::Component unmapped;
+    kvl::AttachmentSet attachmentSet { processor.apvts, getEditorState() };
+};
+
+/** Closes an editor as a host does: tells its processor first. */
+inline void closeEditor (std::unique_ptr<TestEditor>& editor)
+{
+    if (editor != nullptr)
+    {
+        editor->getAudioProcessor()->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
+
+/** Points HOME at a new empty folder while it lives (the user's settings go there), and the
+    framework's global scale back to 1 when it goes. */
+class ScopedTemporaryHome
+{
+public:
+    ScopedTemporaryHome()
+        : folder (juce::File::createTempFile ("home")),
+          previousHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "")
+    {
+        folder.createDirectory();
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedTemporaryHome()
+    {
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        ::setenv ("HOME", previousHome.c_str(), 1);
+        folder.deleteRecursively();
+    }
+
+    const juce::File folder;
+
+private:
+    const std::string previousHome;
+};
 
 /** Runs the message loop for the given time (timers only fire while it runs). */
 inline void pumpMessages (int milliseconds)
