@@ -2,7 +2,9 @@
 
 #include "plugin/editor/DrellinAudioProcessorEditor.h"
 #include "plugin/engine/FastMath.h"
+#include "kvl/processor/FiniteParameters.h"
 #include "kvl/processor/FloatComparison.h"
+#include "kvl/processor/NumberText.h"
 
 #include <cfloat>
 
@@ -31,14 +33,18 @@ juce::String bypassText (bool on, int)
     return on ? "Bypassed" : "Normal";
 }
 
+// The number at the start of the text, 0 without one ("nan" and "inf" are not numbers here).
 float leadingNumber (const juce::String& text)
 {
-    return text.getFloatValue();
+    return kvl::leadingNumberOrZero (text);
 }
 
-juce::NormalisableRange<float> range (float start, float end)
+std::unique_ptr<juce::AudioParameterFloat> floatParameter (const char* id, const char* name, float start, float end,
+                                                           float defaultValue, const juce::AudioParameterFloatAttributes& attributes)
 {
-    return { start, end, 0.1f, 1.0f, false };
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                        kvl::finiteRange (start, end, 0.1f, defaultValue),
+                                                        defaultValue, attributes);
 }
 } // namespace
 
@@ -55,7 +61,6 @@ DrellinAudioProcessor::~DrellinAudioProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout DrellinAudioProcessor::createParameterLayout()
 {
-    using Float = juce::AudioParameterFloat;
     using FloatAttributes = juce::AudioParameterFloatAttributes;
 
     const auto decibels = FloatAttributes().withStringFromValueFunction (decibelText)
@@ -64,14 +69,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrellinAudioProcessor::creat
                                               .withValueFromStringFunction (leadingNumber);
     const auto percent = FloatAttributes().withStringFromValueFunction (percentText)
                                           .withValueFromStringFunction (leadingNumber);
-    const auto bypass = juce::AudioParameterBoolAttributes().withStringFromValueFunction (bypassText);
+    // The framework's boolean text rule, read without its integer overflow.
+    const auto bypass = juce::AudioParameterBoolAttributes().withStringFromValueFunction (bypassText)
+                                                            .withValueFromStringFunction (kvl::readSwitchText);
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<Float> (juce::ParameterID { "COMP", 1 }, "Compress", range (-36.0f, 0.0f), 0.0f, decibels),
-                std::make_unique<Float> (juce::ParameterID { "TRIM", 1 }, "Trim", range (-36.0f, 0.0f), 0.0f, decibels),
-                std::make_unique<Float> (juce::ParameterID { "HFSENS", 1 }, "HF Sens", range (0.0f, 100.0f), 0.0f, sensitivity),
-                std::make_unique<Float> (juce::ParameterID { "MIX", 1 }, "Mix", range (0.0f, 100.0f), 100.0f, percent),
-                std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "BYPASS", 1 }, "Bypass", false, bypass));
+    layout.add (floatParameter ("COMP", "Compress", -36.0f, 0.0f, 0.0f, decibels),
+                floatParameter ("TRIM", "Trim", -36.0f, 0.0f, 0.0f, decibels),
+                floatParameter ("HFSENS", "HF Sens", 0.0f, 100.0f, 0.0f, sensitivity),
+                floatParameter ("MIX", "Mix", 0.0f, 100.0f, 100.0f, percent),
+                std::make_unique<kvl::FiniteBoolParameter> (juce::ParameterID { "BYPASS", 1 }, "Bypass", false, bypass));
     return layout;
 }
 

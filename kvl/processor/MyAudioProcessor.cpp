@@ -2,6 +2,7 @@
 
 #include "BuildIdentity.h"
 #include "FloatComparison.h"
+#include "ParameterStateTree.h"
 #include "ValueTreeStreamCheck.h"
 
 namespace kvl
@@ -122,9 +123,11 @@ void MyAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (sizeInBytes <= 0 || ! isCompleteValueTreeStream (data, static_cast<std::size_t> (sizeInBytes)))
         return;
 
+    // The check has made sure that the framework's reader can read the data safely and in
+    // good time; what the parameter tree will make of the values is settled before it sees them.
     auto tree = juce::ValueTree::readFromData (data, static_cast<std::size_t> (sizeInBytes));
 
-    if (tree.isValid())
+    if (tree.isValid() && conformParameterState (tree, getParameters()))
         apvts.replaceState (tree);
 }
 

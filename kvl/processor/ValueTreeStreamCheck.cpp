@@ -7,7 +7,8 @@ namespace kvl
 namespace
 {
 // Walks the stream exactly as juce::ValueTree::readFromStream and juce::var::readFromStream
-// read it, but fails instead of reading past the end.
+// read it, but fails instead of reading past the end, and fails on everything that
+// juce::ValueTree::writeToStream never writes.
 class StreamWalker
 {
 public:
@@ -18,43 +19,22 @@ public:
 
     bool tree (int depth)
     {
-        if (depth > maxDepth)
+        if (depth > maxDepth || ! name())
             return false;
 
-        std::size_t typeLength = 0;
-        if (! string (typeLength))
+        std::size_t numProperties = 0;
+        if (! count (numProperties) || ! addEntries (propertiesSeen, numProperties))
             return false;
 
-        if (typeLength == 0)
-            return true; // the reader stops here with an invalid tree
-
-        int numProperties = 0;
-        if (! compressedInt (numProperties))
-            return false;
-
-        if (numProperties < 0)
-            return true; // the reader returns the tree without properties or children
-
-        // Each property takes at least two bytes: its name's terminator and the value's size.
-        if (static_cast<std::size_t> (numProperties) > remaining() / 2 || ! count (propertiesSeen, numProperties))
-            return false;
-
-        for (int i = 0; i < numProperties; ++i)
-        {
-            std::size_t nameLength = 0;
-            if (! string (nameLength) || nameLength == 0 || ! value (depth))
+        for (std::size_t i = 0; i < numProperties; ++i)
+            if (! name() || ! value (depth))
                 return false;
-        }
 
-        int numChildren = 0;
-        if (! compressedInt (numChildren))
+        std::size_t numChildren = 0;
+        if (! count (numChildren) || ! addEntries (childrenSeen, numChildren))
             return false;
 
-        // A child takes at least one byte, and the reader reserves room for all of them.
-        if (numChildren > 0 && (static_cast<std::size_t> (numChildren) > remaining() || ! count (childrenSeen, numChildren)))
-            return false;
-
-        for (int i = 0; i < numChildren; ++i)
+        for (std::size_t i = 0; i < numChildren; ++i)
             if (! tree (depth + 1))
                 return false;
 
@@ -65,17 +45,19 @@ private:
     enum Marker : std::uint8_t
     {
         intMarker = 1, boolTrueMarker = 2, boolFalseMarker = 3, doubleMarker = 4,
-        stringMarker = 5, int64Marker = 6, arrayMarker = 7, binaryMarker = 8
+        stringMarker = 5, int64Marker = 6, arrayMarker = 7, binaryMarker = 8, undefinedMarker = 9
     };
 
     std::size_t remaining() const noexcept { return end - position; }
 
-    // The reader's time grows with the square of the number of distinct property names (its
-    // string pool keeps them sorted), so the whole stream may hold only so many.
-    static bool count (std::size_t& seen, int more)
+    // Each entry takes at least one byte, so the data bounds every count before the cap does.
+    bool addEntries (std::size_t& seen, std::size_t more) const
     {
-        seen += static_cast<std::size_t> (more);
-        return seen <= maximumEntries;
+        if (more > remaining())
+            return false;
+
+        seen += more;
+        return seen <= maximumValueTreeEntries;
     }
 
     bool skip (std::size_t n)
@@ -87,34 +69,44 @@ private:
         return true;
     }
 
-    bool string (std::size_t& length)
+    // A zero-terminated text in well-formed UTF-8; its length (terminator excluded) in `length`.
+    bool text (std::size_t& length)
     {
         for (std::size_t i = position; i < end; ++i)
         {
             if (bytes[i] == 0)
             {
                 length = i - position;
+                const bool wellFormed = isWellFormedUtf8 (bytes + position, length);
                 position = i + 1;
-                return true;
+                return wellFormed;
             }
         }
 
         return false;
     }
 
-    bool compressedInt (int& result)
+    // A type or property name: the reader takes an empty one as the end of the data.
+    bool name()
+    {
+        std::size_t length = 0;
+        return text (length) && length > 0;
+    }
+
+    // InputStream::readCompressedInt: a size byte (low seven bits: how many little-endian
+    // bytes follow, top bit: negate), 0 for a size byte of 0. Only what the writer produces
+    // passes: at most four bytes, present in the data, a magnitude of at most INT_MAX (the
+    // reader's negation of INT_MIN is undefined), and no negative number at all, since every
+    // compressed integer of the stream is a count or a length.
+    bool count (std::size_t& result)
     {
         if (remaining() < 1)
             return false;
 
         const auto sizeByte = bytes[position++];
         const auto numBytes = static_cast<std::size_t> (sizeByte & 0x7f);
-        result = 0;
 
-        if (sizeByte == 0 || numBytes > 4)
-            return true; // read as 0, as the reader does
-
-        if (numBytes > remaining())
+        if (numBytes > 4 || numBytes > remaining())
             return false;
 
         std::uint32_t magnitude = 0;
@@ -122,7 +114,11 @@ private:
             magnitude |= static_cast<std::uint32_t> (bytes[position + i]) << (8 * i);
 
         position += numBytes;
-        result = static_cast<int> ((sizeByte & 0x80) != 0 ? 0u - magnitude : magnitude);
+
+        if (magnitude > 0x7fffffffu || ((sizeByte & 0x80) != 0 && magnitude != 0))
+            return false;
+
+        result = magnitude;
         return true;
     }
 
@@ -131,59 +127,103 @@ private:
         if (depth > maxDepth)
             return false;
 
-        int numBytes = 0;
-        if (! compressedInt (numBytes))
+        std::size_t numBytes = 0;
+        if (! count (numBytes))
             return false;
 
-        if (numBytes <= 0)
+        if (numBytes == 0)
             return true; // a void value
 
-        if (remaining() < 1)
+        if (numBytes > remaining())
             return false;
 
         const auto marker = bytes[position++];
-        const auto payload = static_cast<std::size_t> (numBytes - 1);
+        const auto payload = numBytes - 1;
 
         switch (marker)
         {
-            case intMarker:       return skip (4);
-            case int64Marker:     return skip (8);
-            case doubleMarker:    return skip (8);
+            case intMarker:       return payload == 4 && skip (4);
+            case int64Marker:
+            case doubleMarker:    return payload == 8 && skip (8);
             case boolTrueMarker:
-            case boolFalseMarker: return true;
+            case boolFalseMarker:
+            case undefinedMarker: return payload == 0;
+            case binaryMarker:    return payload > 0 && skip (payload);
+
             case stringMarker:
-            case binaryMarker:    return skip (payload);
+            {
+                // The text and its terminator, nothing before or after them.
+                std::size_t length = 0;
+                const auto start = position;
+                return text (length) && position - start == payload;
+            }
 
             case arrayMarker:
             {
-                int numElements = 0;
-                if (! compressedInt (numElements))
+                const auto start = position;
+                std::size_t numElements = 0;
+                if (! count (numElements) || ! addEntries (elementsSeen, numElements))
                     return false;
 
-                if (numElements > 0 && static_cast<std::size_t> (numElements) > remaining())
-                    return false;
-
-                for (int i = 0; i < numElements; ++i)
+                for (std::size_t i = 0; i < numElements; ++i)
                     if (! value (depth + 1))
                         return false;
 
-                return true;
+                return position - start == payload;
             }
 
-            default:              return skip (payload);
+            default:              return false;
         }
     }
-
-    static constexpr std::size_t maximumEntries = 16384;
 
     const std::uint8_t* bytes;
     std::size_t end;
     std::size_t position = 0;
     std::size_t propertiesSeen = 0;
     std::size_t childrenSeen = 0;
+    std::size_t elementsSeen = 0;
     int maxDepth;
 };
 } // namespace
+
+bool isWellFormedUtf8 (const unsigned char* text, std::size_t numBytes)
+{
+    std::size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const auto lead = text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        std::size_t length = 0;
+        std::uint32_t lowestSecond = 0x80, highestSecond = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      length = 2;
+        else if (lead == 0xe0)                 { length = 3; lowestSecond = 0xa0; }
+        else if (lead == 0xed)                 { length = 3; highestSecond = 0x9f; } // no surrogates
+        else if (lead >= 0xe1 && lead <= 0xef) length = 3;
+        else if (lead == 0xf0)                 { length = 4; lowestSecond = 0x90; }
+        else if (lead == 0xf4)                 { length = 4; highestSecond = 0x8f; } // up to U+10FFFF
+        else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
+        else                                   return false; // a continuation byte, C0, C1 or F5 to FF
+
+        if (numBytes - i < length || text[i + 1] < lowestSecond || text[i + 1] > highestSecond)
+            return false;
+
+        for (std::size_t k = 2; k < length; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
 
 bool isCompleteValueTreeStream (const void* data, std::size_t numBytes, int maxDepth)
 {

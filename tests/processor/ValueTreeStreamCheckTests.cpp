@@ -138,7 +138,6 @@ INSTANTIATE_TEST_SUITE_P (
         WrittenCase { "EmptyString", [] { return withProperty (juce::String()); } },
         WrittenCase { "LongString", [] { return withProperty (juce::String::repeatedString ("abc", 200)); } },
         WrittenCase { "Binary", [] { return withProperty (bytes (5, 3)); } },
-        WrittenCase { "EmptyBinary", [] { return withProperty (juce::MemoryBlock()); } },
         WrittenCase { "LargeBinary", [] { return withProperty (bytes (70000, 4)); } },
         WrittenCase { "Array", [] { return withProperty (mixedArray()); } },
         WrittenCase { "EmptyArray", [] { return withProperty (juce::Array<var>()); } },
@@ -218,6 +217,153 @@ TEST (ValueTreeStreamCheck, EntriesAreLimitedAcrossTheWholeTree)
     EXPECT_FALSE (isComplete (treeWith (129, 128))); // 16512
     EXPECT_TRUE (isComplete (treeWith (16384, 0)));
     EXPECT_FALSE (isComplete (treeWith (16385, 0)));
+}
+
+//==============================================================================
+// Streams that the framework's reader would read, but wrongly, unsafely or into a tree that
+// its writer would put out differently: none of them is ever written by the writer.
+struct RejectedCase
+{
+    const char* name;
+    std::function<void (juce::MemoryOutputStream&)> write;
+};
+
+void PrintTo (const RejectedCase& c, std::ostream* os) { *os << c.name; }
+
+void writeRaw (juce::MemoryOutputStream& out, std::initializer_list<int> values)
+{
+    for (const auto value : values)
+        out.writeByte (static_cast<char> (value));
+}
+
+// "Parameters" with one property "p" whose value is written by `value`, no children.
+std::function<void (juce::MemoryOutputStream&)> property (std::function<void (juce::MemoryOutputStream&)> value)
+{
+    return [value] (juce::MemoryOutputStream& out)
+    {
+        out.writeString ("Parameters");
+        out.writeCompressedInt (1);
+        out.writeString ("p");
+        value (out);
+        out.writeCompressedInt (0);
+    };
+}
+
+std::function<void (juce::MemoryOutputStream&)> raw (std::initializer_list<int> values)
+{
+    std::vector<int> bytes (values);
+    return [bytes] (juce::MemoryOutputStream& out)
+    {
+        for (const auto value : bytes)
+            out.writeByte (static_cast<char> (value));
+    };
+}
+
+class RejectedStream : public ::testing::TestWithParam<RejectedCase>
+{
+};
+
+TEST_P (RejectedStream, IsRejected)
+{
+    EXPECT_FALSE (isComplete (crafted::bytesOf (GetParam().write)));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    NeverWritten, RejectedStream,
+    ::testing::Values (
+        // Counts: the reader returns a tree without children for a negative property count,
+        // counts an array of INT_MIN elements down through every integer, and negates INT_MIN.
+        RejectedCase { "NegativePropertyCount", [] (auto& out) { out.writeString ("Parameters"); out.writeCompressedInt (-1); out.writeCompressedInt (0); } },
+        RejectedCase { "NegativeChildCount", [] (auto& out) { out.writeString ("Parameters"); out.writeCompressedInt (0); out.writeCompressedInt (-3); } },
+        RejectedCase { "NegativeValueSize", property (raw ({ 0x81, 0x05, 1, 0, 0, 0, 0 })) },
+        RejectedCase { "NegativeArrayCount", property (raw ({ 0x01, 0x03, 7, 0x81, 0x01 })) },
+        RejectedCase { "ArrayCountIntMin", property (raw ({ 0x01, 0x06, 7, 0x04, 0, 0, 0, 0x80 })) },
+        RejectedCase { "SignFlaggedIntMin", [] (auto& out) { out.writeString ("P"); writeRaw (out, { 0x84, 0, 0, 0, 0x80, 0 }); } },
+        RejectedCase { "CountAboveIntMax", [] (auto& out) { out.writeString ("P"); writeRaw (out, { 0x04, 0xff, 0xff, 0xff, 0xff, 0 }); } },
+        RejectedCase { "CountOfFiveBytes", [] (auto& out) { out.writeString ("P"); writeRaw (out, { 0x05, 0, 0, 0, 0, 0, 0 }); } },
+        // Texts: the framework re-encodes malformed UTF-8, so its own save would differ.
+        RejectedCase { "TypeWithLoneContinuationByte", raw ({ 'A', 0x80, 0, 0, 0 }) },
+        RejectedCase { "TypeWithOverlongSlash", raw ({ 'A', 0xc0, 0xaf, 0, 0, 0 }) },
+        RejectedCase { "TypeWithSurrogate", raw ({ 0xed, 0xa0, 0x80, 0, 0, 0 }) },
+        RejectedCase { "TypeAboveU10FFFF", raw ({ 0xf4, 0x90, 0x80, 0x80, 0, 0, 0 }) },
+        RejectedCase { "TypeCutOffInASequence", raw ({ 'A', 0xe2, 0x82, 0, 0, 0 }) },
+        RejectedCase { "NameWithMalformedUtf8", [] (auto& out) { out.writeString ("P"); writeRaw (out, { 0x01, 0x01, 0xff, 0, 0, 0 }); } },
+        RejectedCase { "StringValueWithMalformedUtf8", property (raw ({ 0x01, 0x04, 5, 0xc3, 'x', 0 })) },
+        RejectedCase { "EmptyType", raw ({ 0, 0, 0 }) },
+        RejectedCase { "EmptyPropertyName", [] (auto& out) { out.writeString ("P"); writeRaw (out, { 0x01, 0x01, 0, 0, 0 }); } },
+        RejectedCase { "EmptyChildType", [] (auto& out) { out.writeString ("P"); writeRaw (out, { 0, 0x01, 0x01, 0, 0, 0 }); } },
+        // Values: only the kinds and sizes the writer produces.
+        RejectedCase { "EmptyBinary", property (raw ({ 0x01, 0x01, 8 })) },
+        RejectedCase { "IntOfWrongSize", property (raw ({ 0x01, 0x03, 1, 7, 0 })) },
+        RejectedCase { "DoubleOfWrongSize", property (raw ({ 0x01, 0x05, 4, 0, 0, 0, 0 })) },
+        RejectedCase { "BoolWithPayload", property (raw ({ 0x01, 0x02, 2, 0 })) },
+        RejectedCase { "UnknownMarker", property (raw ({ 0x01, 0x02, 42, 0 })) },
+        RejectedCase { "StringWithoutTerminator", property (raw ({ 0x01, 0x03, 5, 'a', 'b', 0, 0 })) },
+        RejectedCase { "StringWithZeroInside", property (raw ({ 0x01, 0x04, 5, 'a', 0, 0 })) },
+        RejectedCase { "ArrayShorterThanItsSize", property (raw ({ 0x01, 0x05, 7, 0x01, 0x01, 0, 0 })) },
+        RejectedCase { "TooManyArrayElements",
+                       property ([] (auto& out)
+                                 {
+                                     juce::MemoryOutputStream content;
+                                     content.writeCompressedInt (16385);
+                                     for (int i = 0; i < 16385; ++i)
+                                         content.writeCompressedInt (0);
+                                     out.writeCompressedInt (1 + static_cast<int> (content.getDataSize()));
+                                     out.writeByte (7);
+                                     out << content.getMemoryBlock();
+                                 }) }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (ValueTreeStreamCheck, TheWellFormedTwinsOfTheRejectedStreamsAreAccepted)
+{
+    const RejectedCase twins[] = {
+        { "OneByteBinary", property (raw ({ 0x01, 0x02, 8, 0x2a })) },
+        { "Int", property (raw ({ 0x01, 0x05, 1, 7, 0, 0, 0 })) },
+        { "String", property (raw ({ 0x01, 0x04, 5, 0xc3, 0xa9, 0 })) },
+        { "ArrayOfOneVoid", property (raw ({ 0x01, 0x04, 7, 0x01, 0x01, 0 })) },
+        { "NegativeZeroCount", [] (auto& out) { out.writeString ("P"); writeRaw (out, { 0x80, 0 }); } },
+        { "TypeU10FFFF", raw ({ 0xf4, 0x8f, 0xbf, 0xbf, 0, 0, 0 }) },
+    };
+
+    for (const auto& twin : twins)
+        EXPECT_TRUE (isComplete (crafted::bytesOf (twin.write))) << twin.name;
+}
+
+TEST (ValueTreeStreamCheck, ArrayElementsAreLimitedAcrossTheWholeTree)
+{
+    const auto treeWithArrays = [] (int numArrays, int elementsEach)
+    {
+        ValueTree root ("Parameters");
+        for (int a = 0; a < numArrays; ++a)
+        {
+            juce::Array<var> elements;
+            elements.resize (elementsEach);
+            root.setProperty ("a" + juce::String (a), elements, nullptr);
+        }
+        return crafted::streamOf (root);
+    };
+
+    EXPECT_TRUE (isComplete (treeWithArrays (4, 4096)));
+    EXPECT_FALSE (isComplete (treeWithArrays (4, 4097)));
+}
+
+TEST (Utf8Check, AcceptsWellFormedTextOnly)
+{
+    const std::pair<std::vector<int>, bool> cases[] = {
+        { {}, true }, { { 'a', 'b' }, true }, { { 0xc3, 0xa9 }, true }, { { 0xe2, 0x82, 0xac }, true },
+        { { 0xf0, 0x9f, 0x8e, 0xb5 }, true }, { { 0xf4, 0x8f, 0xbf, 0xbf }, true }, { { 0xed, 0x9f, 0xbf }, true },
+        { { 0xee, 0x80, 0x80 }, true },
+        { { 0x80 }, false }, { { 0xc0, 0x80 }, false }, { { 0xc1, 0xbf }, false }, { { 0xe0, 0x9f, 0xbf }, false },
+        { { 0xed, 0xa0, 0x80 }, false }, { { 0xf0, 0x8f, 0xbf, 0xbf }, false }, { { 0xf4, 0x90, 0x80, 0x80 }, false },
+        { { 0xf5, 0x80, 0x80, 0x80 }, false }, { { 0xff }, false }, { { 0xc3 }, false }, { { 0xe2, 0x82 }, false },
+        { { 0xc3, 0x28 }, false }, { { 0xe2, 0x28, 0xac }, false }, { { 0xf0, 0x9f, 0x8e, 0x28 }, false },
+    };
+
+    for (const auto& [bytes, wellFormed] : cases)
+    {
+        std::vector<unsigned char> text (bytes.begin(), bytes.end());
+        EXPECT_EQ (kvl::isWellFormedUtf8 (text.data(), text.size()), wellFormed) << ::testing::PrintToString (bytes);
+    }
 }
 
 TEST (ValueTreeStreamCheck, NoDataIsNotATree)
