@@ -1,18 +1,20 @@
 // Cost of the signal chain per stereo sample frame, at 48 kHz.
 //
-// The chain calls JUCE's delay line twice (dry delay and lookahead). Beside the whole chain
-// this measures one such delay line on the same buffers, and a plain copy of the buffers
-// through the same block loop, so that the engine's own work (the chain less two delay
-// lines) and the ratio to a plain copy can be read off one run. Each benchmark reports
-// ns_per_frame.
+// Beside the whole chain and its stages this measures, on the same buffers and through the
+// same block loop, the chain's own whole-sample delay, the framework's interpolating delay
+// line set to the same delay (the yardstick the chain's cost is read against) and a plain
+// copy of the buffers, so that the ratios can be read off one run. Each benchmark reports
+// s_per_frame.
 
 #include "plugin/DrellinAudioProcessor.h"
+#include "plugin/engine/WholeSampleDelay.h"
 
 #include <benchmark/benchmark.h>
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -95,6 +97,35 @@ void BM_CompressorCore (benchmark::State& state)
     });
 }
 
+// As the chain runs it: the detector's recurrences inside the gain computer's loop. Less
+// BM_CompressorCore (the same loop fed by a ready side signal), this is what the detector adds.
+void BM_CompressorCoreWithDetector (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    CompressorCore core;
+    HfDetector detector;
+    core.setComp (-24.0f);
+    detector.setSensitivity (0.5f);
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (state.range (0)), numChannels };
+    core.prepare (spec);
+    detector.prepare (spec);
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { core.process (BlockView::of (block), detector); });
+}
+
+// The gain stage alone: the lookahead delay applying a block of gains.
+void BM_GainStage (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    WholeSampleDelay delay;
+    delay.prepare (numChannels, 69);
+    std::vector<float> gains (static_cast<std::size_t> (state.range (0)), 0.5f);
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) {
+        delay.processWithGains (BlockView::of (block), gains.data());
+    });
+}
+
 void BM_HfDetector (benchmark::State& state)
 {
     auto programme = makeProgramme();
@@ -123,6 +154,15 @@ void BM_OneDelayLine (benchmark::State& state)
     });
 }
 
+void BM_WholeSampleDelay (benchmark::State& state)
+{
+    auto programme = makeProgramme();
+    WholeSampleDelay delay;
+    delay.prepare (numChannels, 69);
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { delay.process (BlockView::of (block)); });
+}
+
 void BM_PlainCopy (benchmark::State& state)
 {
     auto programme = makeProgramme();
@@ -137,6 +177,9 @@ void BM_PlainCopy (benchmark::State& state)
 
 BENCHMARK (BM_SignalChain)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CompressorCore)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_CompressorCoreWithDetector)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_GainStage)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_HfDetector)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OneDelayLine)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WholeSampleDelay)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlainCopy)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);

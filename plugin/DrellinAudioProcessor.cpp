@@ -110,12 +110,8 @@ void DrellinAudioProcessor::prepare (double sampleRate, int samplesPerBlock)
     setLatencySamples (sampleRate > maximumSampleRate ? 0 : compressor.getLatencySamples());
     bypass.prepare (spec, getLatencySamples());
 
-    const int latency = compressor.getLatencySamples();
-    dryDelay.setMaximumDelayInSamples (latency);
-    dryDelay.prepare (spec);
-    dryDelay.setDelay (static_cast<float> (latency));
+    dryDelay.prepare (numChannels, static_cast<uint32_t> (compressor.getLatencySamples()));
 
-    detectorBuffer.setSize (numChannels, blockLength);
     workBuffer.setSize (numChannels, blockLength);
 
     preparedChannels = numChannels;
@@ -155,25 +151,18 @@ void DrellinAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer,
     const BlockView io { buffer.getArrayOfWritePointers(), numChannels, start, numSamples };
 
     workBuffer.setActiveSize (numChannels, numSamples);
-    detectorBuffer.setActiveSize (numChannels, numSamples);
     BlockView work = workBuffer.getView();
-    BlockView detector = detectorBuffer.getView();
 
     work.copyFrom (io);
 
     // The dry path, delayed by the lookahead like the wet one.
-    auto block = juce::dsp::AudioBlock<float> (buffer)
-                     .getSubsetChannelBlock (0, numChannels)
-                     .getSubBlock (start, numSamples);
-    dryDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
+    dryDelay.process (io);
 
     if (! bypass.beginBlock (io, [this] { resetEngine(); }))
         return;
 
-    hfDetector.process (work, detector);
-    compressor.process (work, detector);
-    mix.blend (work, io);
-    io.copyFrom (work);
+    compressor.process (work, hfDetector);
+    mix.blendOnto (work, io);
     bypass.endBlock (io);
 }
 

@@ -5,6 +5,7 @@
 #include "plugin/engine/CompressorCore.h"
 #include "plugin/engine/HfDetector.h"
 #include "plugin/engine/SmoothedParameter.h"
+#include "plugin/engine/WholeSampleDelay.h"
 #include "kvl/processor/MyAudioProcessor.h"
 
 #include <atomic>
@@ -38,9 +39,8 @@ private:
     void resetEngine() noexcept;
 
     ChannelBuffer workBuffer;
-    ChannelBuffer detectorBuffer;
     SmoothedParameter mix { 1.0f };
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> dryDelay;
+    WholeSampleDelay dryDelay;
     HfDetector hfDetector;
     CompressorCore compressor;
 

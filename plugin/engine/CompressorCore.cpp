@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -74,9 +75,7 @@ void CompressorCore::prepare (const juce::dsp::ProcessSpec& spec)
 {
     const uint64_t n = lookaheadFor (spec.sampleRate);
 
-    lookahead.setMaximumDelayInSamples (static_cast<int> (n));
-    lookahead.setDelay (static_cast<float> (n));
-    lookahead.prepare (spec);
+    lookahead.prepare (spec.numChannels, static_cast<uint32_t> (n));
 
     slidingMinimum.setLength (n);
     ballistics.prepare (spec.sampleRate);
@@ -128,45 +127,28 @@ void CompressorCore::updateSmoothers() noexcept
     retarget (makeupGain, 0.999999f * g * fastPow2 (decibelsToExponent * t));
 }
 
-void CompressorCore::computeDetection (const BlockView& side) noexcept
+template <typename Detector>
+float CompressorCore::computeGains (uint32_t n, Detector&& detector) noexcept
 {
-    const auto n = side.numSamples;
-    float* d = gainBuffer.data();
-
-    if (side.numChannels == 0)
-    {
-        juce::FloatVectorOperations::clear (d, static_cast<int> (n));
-    }
-    else if (side.numChannels == 1)
-    {
-        juce::FloatVectorOperations::abs (d, side.channels[0] + side.startSample, static_cast<int> (n));
-    }
-    else
-    {
-        const float* left = side.channels[0] + side.startSample;
-        const float* right = side.channels[1] + side.startSample;
-
-        for (uint32_t i = 0; i < n; ++i)
-            d[i] = std::max (std::abs (left[i]), std::abs (right[i]));
-    }
-
-    detectionScale.applyGain (d, static_cast<int> (n));
-}
-
-void CompressorCore::process (const BlockView& main, const BlockView& side) noexcept
-{
-    const auto n = side.numSamples;
-
-    // Only ever within the capacity that prepare reserved: no allocation.
-    gainBuffer.resize (n);
-
-    updateSmoothers();
-    computeDetection (side);
-
     float* gains = gainBuffer.data();
 
+    // The detection scale's value for each sample goes ahead into the gain buffer, which the
+    // loop below then overwrites sample by sample: no branch on the ramp inside the loop.
+    if (detectionScale.isSmoothing())
+        for (uint32_t i = 0; i < n; ++i)
+            gains[i] = detectionScale.getNextValue();
+    else
+        std::fill_n (gains, n, detectionScale.getTargetValue());
+
+    // A running make-up ramp is applied after the loop, which multiplies by 1 meanwhile (exact
+    // for every float).
+    const bool makeupRamps = makeupGain.isSmoothing();
+    const float makeup = makeupRamps ? 1.0f : makeupGain.getTargetValue();
+    float smallest = n > 0 ? std::numeric_limits<float>::max() : 0.0f;
+
     {
-        // The stages' state lives in locals for the block, so that the compiler can keep it in
+        // Detection, gain computer, make-up gain and the smallest gain in one pass. The
+        // stages' state lives in locals for the block, so that the compiler can keep it in
         // registers instead of reloading it after every store into the gain buffer.
         SlidingMinimum::Run minimum (slidingMinimum);
         MovingAverage::Run first (firstAverage);
@@ -175,31 +157,62 @@ void CompressorCore::process (const BlockView& main, const BlockView& side) noex
 
         for (uint32_t i = 0; i < n; ++i)
         {
-            const float raw = fastReciprocal (1.0f + gains[i]);
+            const float d = detector (i) * gains[i];
+            const float raw = fastReciprocal (1.0f + d);
             const float held = minimum.process (raw);
             const float follower = followers.process (held);
-            gains[i] = second.process (first.process (follower));
+            const float gain = second.process (first.process (follower));
+            smallest = gain < smallest ? gain : smallest;
+            gains[i] = gain * makeup;
         }
 
         ballistics = followers;
     }
 
-    const float smallestGain = juce::FloatVectorOperations::findMinimum (gains, static_cast<int> (n));
+    if (makeupRamps)
+        makeupGain.applyGain (gains, static_cast<int> (n));
+
+    return smallest;
+}
+
+template <typename Detector>
+void CompressorCore::processWith (const BlockView& main, uint32_t n, Detector&& detector) noexcept
+{
+    // Only ever within the capacity that prepare reserved: no allocation.
+    gainBuffer.resize (n);
+
+    updateSmoothers();
+    const float smallestGain = computeGains (n, detector);
     gainReductionDb.store (fastLog2 (smallestGain) * exponentToDecibels, std::memory_order_relaxed);
 
-    makeupGain.applyGain (gains, static_cast<int> (n));
+    // The gain stage: main delayed by the lookahead and multiplied by the gains in one pass.
+    lookahead.processWithGains (main, gainBuffer.data());
+}
 
-    for (uint32_t c = 0; c < main.numChannels; ++c)
+void CompressorCore::process (const BlockView& main, const BlockView& side) noexcept
+{
+    const auto n = side.numSamples;
+
+    // The detector peak d is the larger magnitude of the side signal's first two channels.
+    if (side.numChannels == 0)
     {
-        float* samples = main.channels[c] + main.startSample;
-        const int channel = static_cast<int> (c);
-
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            lookahead.pushSample (channel, samples[i]);
-            samples[i] = lookahead.popSample (channel);
-        }
-
-        juce::FloatVectorOperations::multiply (samples, gains, static_cast<int> (n));
+        processWith (main, n, [] (uint32_t) { return 0.0f; });
     }
+    else if (side.numChannels == 1)
+    {
+        const float* only = side.channels[0] + side.startSample;
+        processWith (main, n, [only] (uint32_t i) { return std::abs (only[i]); });
+    }
+    else
+    {
+        const float* left = side.channels[0] + side.startSample;
+        const float* right = side.channels[1] + side.startSample;
+        processWith (main, n, [left, right] (uint32_t i) { return std::max (std::abs (left[i]), std::abs (right[i])); });
+    }
+}
+
+void CompressorCore::process (const BlockView& main, HfDetector& detector) noexcept
+{
+    // The detector's recurrences run in the gain computer's loop, beside its own.
+    detector.withPeaks (main, [&] (auto&& peaks) { processWith (main, main.numSamples, peaks); });
 }

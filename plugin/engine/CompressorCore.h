@@ -2,8 +2,10 @@
 
 #include "Ballistics.h"
 #include "BlockView.h"
+#include "HfDetector.h"
 #include "MovingAverage.h"
 #include "SlidingMinimum.h"
+#include "WholeSampleDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -48,6 +50,13 @@ public:
     */
     void process (const BlockView& main, const BlockView& side) noexcept;
 
+    /** The same as process (main, side) with side the detector's output for main (which the
+        detector's process would write), computed inside the gain computer's loop instead of
+        in a pass of its own: main is both the detector's input and the signal compressed.
+        Audio thread.
+    */
+    void process (const BlockView& main, HfDetector& detector) noexcept;
+
     /** The lookahead in samples: the delay, and the latency that the processor reports. */
     int getLatencySamples() const noexcept;
 
@@ -64,7 +73,10 @@ private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     void updateSmoothers() noexcept;
-    void computeDetection (const BlockView& side) noexcept;
+    template <typename Detector>
+    void processWith (const BlockView& main, uint32_t numSamples, Detector&& detector) noexcept;
+    template <typename Detector>
+    float computeGains (uint32_t numSamples, Detector&& detector) noexcept;
     static void retarget (Ramp& ramp, float newTarget) noexcept;
 
     std::vector<float> gainBuffer;
@@ -73,7 +85,7 @@ private:
     MovingAverage secondAverage;
     float averagePrefill = 1.0f;
     Ballistics ballistics;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> lookahead;
+    WholeSampleDelay lookahead;
     Ramp detectionScale;
     Ramp makeupGain;
     std::atomic<float> comp { 0.0f };

@@ -9,21 +9,11 @@ namespace
 constexpr float cornerAngleTimesRate = 10681.415f;
 // π × 0.45: the corner at 0.45 × the sample rate.
 constexpr float highestCornerAngle = 1.4137167f;
-
-// One first-order high-pass step: y = b × x − s, then s = b × x + a × y.
-inline float highPassStep (float x, float& state, float b, float a) noexcept
-{
-    const float bx = b * x;
-    const float y = bx - state;
-    state = bx + a * y;
-    return y;
-}
 } // namespace
 
 void HfDetector::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sensitivity.prepare (spec.sampleRate);
-    inputCopy.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize));
 
     // At rates below 6800 Hz the corner would lie at or above half the sample rate, where the
     // prewarped angle reaches π/2: K turns infinite or negative and the recursion diverges
@@ -50,46 +40,54 @@ void HfDetector::process (const BlockView& input, BlockView& output) noexcept
     const auto numChannels = input.numChannels;
     const auto n = input.numSamples;
 
-    for (uint32_t c = 0; c < numChannels; ++c)
-        juce::FloatVectorOperations::copy (inputCopy.getWritePointer (static_cast<int> (c)),
-                                           input.channels[c] + input.startSample,
-                                           static_cast<int> (n));
-
-    // The channels are independent recurrences: running two of them in one loop lets the
+    // One pass per pair of channels: the high-pass, its doubling and the blend with the input,
+    // each sample read before its output is written (so output may be input itself). The
+    // channels are independent recurrences: running two of them in one loop lets the
     // processor overlap their latencies. The results are the same as one channel at a time.
-    uint32_t c = 0;
+    const float bLocal = b;
+    const float aLocal = a;
 
-    for (; c + 1 < numChannels; c += 2)
-    {
-        const float* x0 = input.channels[c] + input.startSample;
-        const float* x1 = input.channels[c + 1] + input.startSample;
-        float* y0 = output.channels[c] + output.startSample;
-        float* y1 = output.channels[c + 1] + output.startSample;
-        float s0 = filterState[c];
-        float s1 = filterState[c + 1];
+    sensitivity.blendWith ([&] (auto atStart) {
+        auto weights = atStart;
+        uint32_t c = 0;
 
-        for (uint32_t i = 0; i < n; ++i)
+        for (; c + 1 < numChannels; c += 2)
         {
-            y0[i] = highPassStep (x0[i], s0, b, a);
-            y1[i] = highPassStep (x1[i], s1, b, a);
+            weights = atStart;
+            const float* x0 = input.channels[c] + input.startSample;
+            const float* x1 = input.channels[c + 1] + input.startSample;
+            float* y0 = output.channels[c] + output.startSample;
+            float* y1 = output.channels[c + 1] + output.startSample;
+            float s0 = filterState[c];
+            float s1 = filterState[c + 1];
+
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const auto [highPassWeight, inputWeight] = weights.next();
+                y0[i] = detectorSample (x0[i], s0, bLocal, aLocal, highPassWeight, inputWeight);
+                y1[i] = detectorSample (x1[i], s1, bLocal, aLocal, highPassWeight, inputWeight);
+            }
+
+            filterState[c] = s0;
+            filterState[c + 1] = s1;
         }
 
-        filterState[c] = s0;
-        filterState[c + 1] = s1;
-    }
+        for (; c < numChannels; ++c)
+        {
+            weights = atStart;
+            const float* x = input.channels[c] + input.startSample;
+            float* y = output.channels[c] + output.startSample;
+            float s = filterState[c];
 
-    for (; c < numChannels; ++c)
-    {
-        const float* x = input.channels[c] + input.startSample;
-        float* y = output.channels[c] + output.startSample;
-        float s = filterState[c];
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const auto [highPassWeight, inputWeight] = weights.next();
+                y[i] = detectorSample (x[i], s, bLocal, aLocal, highPassWeight, inputWeight);
+            }
 
-        for (uint32_t i = 0; i < n; ++i)
-            y[i] = highPassStep (x[i], s, b, a);
+            filterState[c] = s;
+        }
 
-        filterState[c] = s;
-    }
-
-    output.multiplyBy (2.0f);
-    sensitivity.blend (output, BlockView::of (inputCopy));
+        return weights;
+    });
 }

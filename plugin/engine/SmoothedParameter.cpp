@@ -51,3 +51,25 @@ void SmoothedParameter::blend (BlockView& destination, const BlockView& source) 
                                                       1.0f - v,
                                                       size_t { destination.numSamples });
 }
+
+void SmoothedParameter::blendOnto (const BlockView& wet, const BlockView& source) noexcept
+{
+    blendWith ([&] (auto atStart) {
+        auto weights = atStart;
+
+        for (uint32_t c = 0; c < source.numChannels; ++c)
+        {
+            weights = atStart;
+            const float* __restrict w = wet.channels[c] + wet.startSample;
+            float* __restrict s = source.channels[c] + source.startSample;
+
+            for (uint32_t i = 0; i < source.numSamples; ++i)
+            {
+                const auto [destinationWeight, sourceWeight] = weights.next();
+                s[i] = w[i] * destinationWeight + s[i] * sourceWeight;
+            }
+        }
+
+        return weights;
+    });
+}
