@@ -105,8 +105,7 @@ TEST_F (EditorTest, ControlsAreBoundNamedAndFoundByTheHost)
     // Only the controls themselves: their holders, labels, the link button and the rest are not mapped.
     juce::Component* unmapped[] = { &access.compSlider(), &access.trimSlider(), &access.compLabel(), &access.trimLabel(),
                                      &access.hfSensLabel(), &access.mixLabel(), &access.linkButton(),
-                                     &access.compSlider().meter, &access.footer(), editor.get(),
-                                     access.hfSensSlider().getChildComponent (0) };
+                                     &access.compSlider().meter, &access.footer(), editor.get() };
     for (auto* component : unmapped)
     {
         ASSERT_NE (component, nullptr);

@@ -46,7 +46,16 @@ protected:
         return lookAndFeel->getTextButtonFont (probe, height).getStringWidth (text);
     }
 
-    kvl::MainFooterPrefab footer { "Drellin" };
+    // The first footer creates the process-wide update checker, which holds the settings
+    // object; it goes with the test, so that later tests find no settings object held.
+    void TearDown() override
+    {
+        ownedFooter.reset();
+        delete kvl::VersionChecker::getInstance();
+    }
+
+    std::unique_ptr<kvl::MainFooterPrefab> ownedFooter = std::make_unique<kvl::MainFooterPrefab> ("Drellin");
+    kvl::MainFooterPrefab& footer = *ownedFooter;
     Access access { footer };
 };
 
