@@ -50,7 +50,6 @@ void BM_EditorMeterTick (benchmark::State& state)
     }
 
     state.SetItemsProcessed (state.iterations());
-    processor.editorBeingDeleted (editor.get());
 }
 
 void BM_SignalChainEditorOpen (benchmark::State& state)
@@ -96,7 +95,6 @@ void BM_SignalChainEditorOpen (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * frames);
     state.counters["s_per_frame"] = benchmark::Counter (static_cast<double> (state.iterations() * frames),
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    processor.editorBeingDeleted (editor.get());
 }
 } // namespace
 
