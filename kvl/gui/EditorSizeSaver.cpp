@@ -1,11 +1,30 @@
 #include "EditorSizeSaver.h"
 
+#include <cmath>
+
 namespace kvl
 {
 namespace
 {
 const juce::Identifier widthProperty { "Editor width" };
 const juce::Identifier heightProperty { "Editor height" };
+
+// The stored sizes come from a saved state, which may be damaged: a size that is not a whole
+// number of pixels from 1 to maximumSize counts as absent.
+constexpr double maximumSize = 16384.0;
+
+int readSize (const juce::ValueTree& tree, const juce::Identifier& property, int defaultSize)
+{
+    if (! tree.hasProperty (property))
+        return defaultSize;
+
+    const auto stored = static_cast<double> (tree.getProperty (property));
+
+    if (! (stored >= 1.0 && stored <= maximumSize) || stored != std::floor (stored))
+        return defaultSize;
+
+    return static_cast<int> (stored);
+}
 } // namespace
 
 EditorSizeSaver::EditorSizeSaver (MyAudioProcessorEditor& editorToUse)
@@ -22,9 +41,7 @@ EditorSizeSaver::~EditorSizeSaver()
 
 void EditorSizeSaver::restoreSize (int defaultWidth, int defaultHeight)
 {
-    const int width = tree->getProperty (widthProperty, defaultWidth);
-    const int height = tree->getProperty (heightProperty, defaultHeight);
-    editor.setSize (width, height);
+    editor.setSize (readSize (*tree, widthProperty, defaultWidth), readSize (*tree, heightProperty, defaultHeight));
 }
 
 void EditorSizeSaver::saveSize()

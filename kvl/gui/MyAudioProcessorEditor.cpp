@@ -10,7 +10,7 @@ namespace
 const juce::Identifier editorStateType { "EditorState" };
 constexpr int undoTransactionIntervalMs = 500;
 
-std::shared_ptr<MyLookAndFeel> getSharedLookAndFeel()
+std::shared_ptr<MyLookAndFeel> acquireLookAndFeel()
 {
     static SharedObjectHolder<MyLookAndFeel> holder;
     return holder.getOrCreate();
@@ -21,7 +21,7 @@ MyAudioProcessorEditor::MyAudioProcessorEditor (MyAudioProcessor& processorToUse
     : juce::AudioProcessorEditor (processorToUse),
       ProcessorSpecListener (processorToUse.processorSpec),
       undoManagerSetup (processorToUse.undoManager, *this, undoTransactionIntervalMs),
-      lookAndFeel (kvl::getSharedLookAndFeel()),
+      lookAndFeel (acquireLookAndFeel()),
       attachments (attachmentsToUse),
       processor (processorToUse)
 {

@@ -342,6 +342,39 @@ TEST_F (EditorStateTest, SizeSaverAppliesOtherWritersSizesButNotItsOwn)
     EXPECT_EQ (editor->getWidth(), 400) << "a destroyed saver hears nothing";
 }
 
+TEST_F (EditorStateTest, SizeSaverTakesOnlyPlausibleStoredSizes)
+{
+    editor = std::make_unique<TestEditor> (processor);
+    kvl::EditorSizeSaver sizeSaver (*editor);
+    auto& state = editor->getEditorState();
+
+    const struct
+    {
+        juce::var stored;
+        int expectedWidth;
+    } cases[] = {
+        { 500, 500 },
+        { "420", 420 },
+        { 1, 1 },
+        { 16384, 16384 },
+        { 0, 280 },
+        { -20, 280 },
+        { 16385, 280 },
+        { 1.0e300, 280 },
+        { 320.5, 280 },
+        { std::numeric_limits<double>::quiet_NaN(), 280 },
+        { "wide", 280 },
+    };
+
+    for (const auto& c : cases)
+    {
+        state.setProperty ("Editor width", c.stored, nullptr);
+        sizeSaver.restoreSize (280, 190);
+        EXPECT_EQ (editor->getWidth(), c.expectedWidth) << c.stored.toString();
+        EXPECT_EQ (editor->getHeight(), 190);
+    }
+}
+
 //==============================================================================
 class HostControlTest : public ::testing::Test
 {
