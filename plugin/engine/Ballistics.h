@@ -50,7 +50,9 @@ public:
         // its floor; a branch-free maximum measured slower on programme material.)
         const float e = std::max (0.36787948f, 0.9992962f - q);
 
-        return 1.0f - c * e;
+        // c is exactly 1 while slow <= 0.695917, and 1 × e is e: the product is skipped there
+        // (a well-predicted branch that takes a multiplication off the recurrence).
+        return c < 1.0f ? 1.0f - c * e : 1.0f - e;
     }
 
     float getFast() const noexcept { return fast; }

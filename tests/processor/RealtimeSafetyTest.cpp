@@ -231,7 +231,7 @@ TEST (RealtimeSafety, ConcurrentParameterChanges)
         }
     });
 
-    // 2.5 seconds of audio in the meantime, once the changes are flowing.
+    // Audio in the meantime, once the changes are flowing.
     while (rounds.load() == 0)
         std::this_thread::yield();
 
@@ -241,7 +241,13 @@ TEST (RealtimeSafety, ConcurrentParameterChanges)
     bool finite = true;
     float largest = 0.0f;
 
-    for (int index = 0; index < static_cast<int> (2.5 * rate) / block; ++index)
+    // At least 2.5 seconds of audio, and on (up to a minute of it) until the changes have
+    // kept flowing for a few rounds: the engine can get through 2.5 seconds before a busy
+    // machine lets the other thread run again.
+    const int leastBlocks = static_cast<int> (2.5 * rate) / block;
+    const int mostBlocks = static_cast<int> (60.0 * rate) / block;
+
+    for (int index = 0; index < leastBlocks || (rounds.load() - roundsBefore < 3 && index < mostBlocks); ++index)
     {
         HostBuffers::refill (buffer, index);
         processor->processBlock (buffer, midi);
