@@ -179,6 +179,21 @@ TEST_F (MainCogMenuPrefabTest, AboutBoxClosesWithItsButton)
     EXPECT_EQ (box->getName(), "About Drellin");
     EXPECT_EQ (box->getNumButtons(), 1);
 
+    // With the gallery's switch, the box as it shows, at 1x and 2x, beside the kit's gallery.
+    if (juce::SystemStats::getEnvironmentVariable ("DRELLIN_WRITE_GALLERY", {}) == "1")
+    {
+        for (auto scale : { 1, 2 })
+        {
+            const auto file = juce::File (DRELLIN_GALLERY_DIR).getChildFile ("about-box-" + juce::String (scale) + "x.png");
+            file.getParentDirectory().createDirectory();
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+            ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (
+                box->createComponentSnapshot (box->getLocalBounds(), true, (float) scale), stream));
+        }
+    }
+
     juce::Button* close = nullptr;
     for (auto* child : box->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child))
