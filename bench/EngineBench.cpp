@@ -13,6 +13,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -48,8 +50,11 @@ void reportFrames (benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Runs the programme through processBlock in blocks of state.range (0) frames; between
+// iterations, outside the timed part, whatever betweenIterations does.
 template <typename ProcessBlock>
-void runBlocks (benchmark::State& state, juce::AudioBuffer<float>& programme, ProcessBlock&& processBlock)
+void runBlocks (benchmark::State& state, juce::AudioBuffer<float>& programme, ProcessBlock&& processBlock,
+                const std::function<void()>& betweenIterations = {})
 {
     const int blockSize = static_cast<int> (state.range (0));
     juce::AudioBuffer<float> block (numChannels, blockSize);
@@ -64,12 +69,22 @@ void runBlocks (benchmark::State& state, juce::AudioBuffer<float>& programme, Pr
             processBlock (block);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
+
+        if (betweenIterations)
+        {
+            state.PauseTiming();
+            betweenIterations();
+            state.ResumeTiming();
+        }
     }
 
     reportFrames (state);
 }
 
-void BM_SignalChain (benchmark::State& state)
+// The whole chain. With an editor open on the processor, its 30 Hz timer reads the meters and
+// repaints between iterations (the message loop runs outside the timed part): the audio
+// thread's cost per frame must stay what it is without an editor.
+void runSignalChain (benchmark::State& state, bool withEditor)
 {
     auto programme = makeProgramme();
     DrellinAudioProcessor processor;
@@ -78,9 +93,14 @@ void BM_SignalChain (benchmark::State& state)
     processor.parameterChanged ("MIX", 80.0f);
     processor.prepareToPlay (sampleRate, static_cast<int> (state.range (0)));
     juce::MidiBuffer midi;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (withEditor ? processor.createEditor() : nullptr);
 
-    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); },
+               editor == nullptr ? std::function<void()>() : [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); });
 }
+
+void BM_SignalChain (benchmark::State& state) { runSignalChain (state, false); }
+void BM_SignalChainEditorOpen (benchmark::State& state) { runSignalChain (state, true); }
 
 void BM_CompressorCore (benchmark::State& state)
 {
@@ -176,6 +196,7 @@ void BM_PlainCopy (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_SignalChain)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SignalChainEditorOpen)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CompressorCore)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CompressorCoreWithDetector)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_GainStage)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);

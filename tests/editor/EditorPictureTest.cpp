@@ -6,12 +6,15 @@
 //     DRELLIN_UPDATE_PICTURE=1 xvfb-run -a build/tests/editor_tests --gtest_filter='EditorPicture*'
 
 #include "EditorTestSupport.h"
+#include "ImageChecks.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
+using image_checks::countPixels;
+
 // A second and a half of a voice-like signal: a harmonic tone under a syllable envelope, loud.
 juce::AudioBuffer<float> loudPassage (double sampleRate)
 {
@@ -33,24 +36,6 @@ juce::AudioBuffer<float> loudPassage (double sampleRate)
     }
 
     return buffer;
-}
-
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> test)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += test (image.getPixelAt (x, y)) ? 1 : 0;
-    return count;
-}
-
-void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
 }
 
 class EditorPicture : public EditorTest
@@ -101,11 +86,13 @@ TEST_F (EditorPicture, ShowsGainReductionAndOutputLevel)
     EXPECT_GT (countPixels (picture, { 171, 200, 6, 50 }, isOutputColour), 100);
 
     const juce::File buildDir (DRELLIN_BINARY_DIR);
-    writePng (picture, buildDir.getChildFile ("editor.png"));
-    writePng (picture2x, buildDir.getChildFile ("editor@2x.png"));
+    EXPECT_TRUE (image_checks::writePng (picture, buildDir.getChildFile ("editor.png")));
+    EXPECT_TRUE (image_checks::writePng (picture2x, buildDir.getChildFile ("editor@2x.png")));
 
     if (juce::SystemStats::getEnvironmentVariable ("DRELLIN_UPDATE_PICTURE", {}) == "1")
-        writePng (picture2x, juce::File (DRELLIN_SOURCE_DIR).getChildFile ("docs/editor.png"));
+    {
+        EXPECT_TRUE (image_checks::writePng (picture2x, juce::File (DRELLIN_SOURCE_DIR).getChildFile ("docs/editor.png")));
+    }
 
     processor.releaseResources();
 }

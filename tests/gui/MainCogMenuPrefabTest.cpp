@@ -1,6 +1,7 @@
 // The settings cog: its menu ("About" and the "Scaling" choices with their tick rule), the
 // About box that the cog owns (one at a time, closed with the cog) and the About text.
 
+#include "ImageChecks.h"
 #include "KitTestHelpers.h"
 
 #include "kvl/gui/MainCogMenuPrefab.h"
@@ -183,15 +184,8 @@ TEST_F (MainCogMenuPrefabTest, AboutBoxClosesWithItsButton)
     if (juce::SystemStats::getEnvironmentVariable ("DRELLIN_WRITE_GALLERY", {}) == "1")
     {
         for (auto scale : { 1, 2 })
-        {
-            const auto file = juce::File (DRELLIN_GALLERY_DIR).getChildFile ("about-box-" + juce::String (scale) + "x.png");
-            file.getParentDirectory().createDirectory();
-            file.deleteFile();
-            juce::FileOutputStream stream (file);
-            ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (
-                box->createComponentSnapshot (box->getLocalBounds(), true, (float) scale), stream));
-        }
+            EXPECT_TRUE (image_checks::writePng (box->createComponentSnapshot (box->getLocalBounds(), true, (float) scale),
+                                                 juce::File (DRELLIN_GALLERY_DIR).getChildFile ("about-box-" + juce::String (scale) + "x.png")));
     }
 
     juce::Button* close = nullptr;

@@ -3,11 +3,14 @@
 // many times while audio keeps running, and following a parameter that the host changes.
 
 #include "HostedDrellin.h"
+#include "ImageChecks.h"
 
 #include <atomic>
 
 namespace
 {
+using image_checks::countPixels;
+
 // The editor's fixed size, and where its Compress control and meter lie in it.
 constexpr int editorWidth = 240;
 constexpr int editorHeight = 377;
@@ -45,17 +48,6 @@ struct OpenEditor
 bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
-
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> test)
-{
-    int count = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += test (image.getPixelAt (x, y)) ? 1 : 0;
-
-    return count;
 }
 
 bool isReddish (juce::Colour c) { return c.getRed() > 150 && c.getRed() > c.getGreen() + 60; }
