@@ -81,10 +81,13 @@ void runBlocks (benchmark::State& state, juce::AudioBuffer<float>& programme, Pr
     reportFrames (state);
 }
 
-// The whole chain. With an editor open on the processor, its 30 Hz timer reads the meters and
-// repaints between iterations (the message loop runs outside the timed part): the audio
-// thread's cost per frame must stay what it is without an editor.
-void runSignalChain (benchmark::State& state, bool withEditor)
+// The whole chain. Beside it, the same with the message loop running between iterations
+// (outside the timed part), once without and once with an editor open on the processor, whose
+// 30 Hz timer then reads the meters there: the audio thread's cost per frame must be the same
+// in these two.
+enum class Between { nothing, messageLoop, messageLoopWithEditor };
+
+void runSignalChain (benchmark::State& state, Between between)
 {
     auto programme = makeProgramme();
     DrellinAudioProcessor processor;
@@ -93,14 +96,20 @@ void runSignalChain (benchmark::State& state, bool withEditor)
     processor.parameterChanged ("MIX", 80.0f);
     processor.prepareToPlay (sampleRate, static_cast<int> (state.range (0)));
     juce::MidiBuffer midi;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (withEditor ? processor.createEditor() : nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (between == Between::messageLoopWithEditor ? processor.createEditor()
+                                                                                                  : nullptr);
+    std::function<void()> betweenIterations;
+
+    if (between != Between::nothing)
+        betweenIterations = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); };
 
     runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); },
-               editor == nullptr ? std::function<void()>() : [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); });
+               betweenIterations);
 }
 
-void BM_SignalChain (benchmark::State& state) { runSignalChain (state, false); }
-void BM_SignalChainEditorOpen (benchmark::State& state) { runSignalChain (state, true); }
+void BM_SignalChain (benchmark::State& state) { runSignalChain (state, Between::nothing); }
+void BM_SignalChainMessageLoop (benchmark::State& state) { runSignalChain (state, Between::messageLoop); }
+void BM_SignalChainEditorOpen (benchmark::State& state) { runSignalChain (state, Between::messageLoopWithEditor); }
 
 void BM_CompressorCore (benchmark::State& state)
 {
@@ -196,6 +205,7 @@ void BM_PlainCopy (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_SignalChain)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SignalChainMessageLoop)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SignalChainEditorOpen)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CompressorCore)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CompressorCoreWithDetector)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
