@@ -274,6 +274,21 @@ TEST_F (EditorTest, NoticeCoversTheEditorOnlyAboveTheHighestRate)
     EXPECT_EQ (DrellinEditorTestAccess (*another).sampleRateNotice().getBounds(), juce::Rectangle<int> (0, 0, 240, 352));
 }
 
+TEST_F (EditorTest, ClosingTheEditorClosesItsAboutBox)
+{
+    auto* cog = access.cog();
+    ASSERT_NE (cog, nullptr);
+
+    cog->showAbout();
+    cog->showAbout();
+    pump (20);
+    ASSERT_EQ (kit_test::visibleAlertBoxes().size(), 1u);
+
+    editor.reset();
+    pump (20);
+    EXPECT_TRUE (kit_test::visibleAlertBoxes().empty());
+}
+
 TEST_F (EditorTest, PaintsItsBackgroundSeparatorsAndBottomBand)
 {
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());

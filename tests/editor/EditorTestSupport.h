@@ -3,6 +3,7 @@
 // The product editor opened on a processor of its own, with its members in reach of the tests.
 
 #include "KitTestHelpers.h"
+#include "PluginHost.h"
 
 #include "plugin/DrellinAudioProcessor.h"
 #include "plugin/editor/DrellinAudioProcessorEditor.h"
@@ -10,6 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// Some tests open windows (the About box). Under Xvfb, with no window manager, JUCE's window
+// set-up draws X errors that Xlib's default handler answers by ending the process: ignore
+// them, as the test host does, before JUCE starts.
+inline const bool xErrorsIgnored = (PluginHost::installXErrorHandler(), true);
 
 struct DrellinEditorTestAccess
 {
@@ -29,6 +35,15 @@ struct DrellinEditorTestAccess
     kvl::MainFooterPrefab& footer() { return editor.footer; }
     kvl::SampleRateSupportPrefab& sampleRateNotice() { return editor.sampleRateNotice; }
     juce::Button& bypassButton() { return editor.footer.getBypassButton(); }
+
+    /** The footer's settings cog, found as a user finds it: by its accessible title. */
+    kvl::MainCogMenuPrefab* cog()
+    {
+        for (auto* child : editor.footer.getChildren())
+            if (child->getTitle() == "Main settings")
+                return dynamic_cast<kvl::MainCogMenuPrefab*> (child);
+        return nullptr;
+    }
 
     float compMeter() const { return editor.compSlider.meter.getValue(); }
     float trimMeter() const { return editor.trimSlider.meter.getValue(); }
