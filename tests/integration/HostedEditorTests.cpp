@@ -147,6 +147,10 @@ TEST_F (HostedEditor, MetersFollowTheAudioWhileItIsProcessed)
     }
 
     const auto during = open.screen();
+
+    // What the host's window shows, beside the test binary, for a person to look at.
+    EXPECT_TRUE (image_checks::writePng (during, juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                                     .getSiblingFile ("hosted-editor.png")));
     EXPECT_GT (countPixels (during, compMeterArea, isReddish), 0) << "the gain-reduction bar hangs from the top";
 
     // The output meter, grey from the bottom, stands higher with the loud output than it did
