@@ -296,6 +296,25 @@ TEST (LinkerLifetime, WithoutParametersNothingIsSentAndNothingBreaks)
     EXPECT_TRUE (linker.getParameters().empty());
 }
 
+TEST (LinkerButton, ShowsPressedThroughTheDragUnlessDragsAreForwarded)
+{
+    for (const bool forward : { false, true })
+    {
+        LinkerFixture f ({ 0.5f, 0.2f });
+        f.linker.setForwardDragToButton (forward);
+        f.mouse.down();
+        EXPECT_TRUE (f.linker.isDown());
+
+        // A forwarded drag reaches the base button, which lets go of its pressed look once
+        // the pointer is not over it (as a synthetic event's pointer never is).
+        f.mouse.dragBy ({ 0, -25 });
+        EXPECT_EQ (f.linker.isDown(), ! forward) << "forward " << forward;
+        EXPECT_NEAR (f.value (0), 0.6f, 1.0e-6f) << "the values move either way";
+        f.mouse.up ({ 0, -25 });
+        EXPECT_FALSE (f.linker.isDown());
+    }
+}
+
 TEST (LinkerLifetime, EachPressPicksUpValuesChangedElsewhere)
 {
     LinkerFixture f ({ 0.5f, 0.2f });

@@ -214,6 +214,23 @@ TEST (OnOffPathButton, AClickTogglesItAndItsIconFitsTheButton)
     EXPECT_FALSE (button.getToggleState());
 }
 
+TEST (PathButton, BackgroundFollowsTheToggleState)
+{
+    kvl::MyLookAndFeel lookAndFeel;
+    NamedPathButton button;
+    button.setBounds (0, 0, 45, 45);
+    // Greys, which the look and feel's saturation change leaves alone.
+    button.setColour (kvl::PathButton::backgroundOffColourId, juce::Colour (0xff404040));
+    button.setColour (kvl::PathButton::backgroundOnColourId, juce::Colour (0xffa0a0a0));
+
+    for (const bool on : { false, true })
+    {
+        button.setToggleState (on, juce::dontSendNotification);
+        const auto image = renderOver (button);
+        EXPECT_TRUE (pixelIs (image, 22, 22, juce::Colour (on ? 0xffa0a0a0 : 0xff404040))) << "on " << on;
+    }
+}
+
 TEST (PathComponent, StrokesInItsColourAndIsNotDimmedWhenDisabled)
 {
     kvl::MyLookAndFeel lookAndFeel;
