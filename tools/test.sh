@@ -12,24 +12,26 @@ test_home="$(mktemp -d)"
 trap 'rm -rf "$test_home"' EXIT
 export HOME="$test_home"
 
+source "$root/tools/packages.sh"
+drellin_install_packages missing
+
 # Nothing the test build runs may reach out of the machine: its update check asks a loopback
 # port on which nothing listens (passed on every configure, since install.sh shares build/),
-# and no request goes through a proxy.
+# and no request of the tests goes through a proxy.
 update_server="http://127.0.0.1:9"
 export no_proxy='*' NO_PROXY='*'
 unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
 
-source "$root/tools/packages.sh"
-drellin_install_packages missing
-
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
-      -DDRELLIN_UPDATE_SERVER="$update_server" -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=ON
+      -DDRELLIN_UPDATE_SERVER="$update_server" \
+      -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)"
 
 # The threaded engine tests again, built with ThreadSanitizer (JUCE included).
 tsan="${build}-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRELLIN_SANITIZE=thread \
-      -DDRELLIN_UPDATE_SERVER="$update_server" -DDRELLIN_BUILD_PLUGIN=OFF -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=OFF
+      -DDRELLIN_UPDATE_SERVER="$update_server" \
+      -DDRELLIN_BUILD_PLUGIN=OFF -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" --parallel "$(nproc)" --target processor_tests
 status=0
 ctest --test-dir "$tsan" -R processor_tests_threads --output-on-failure || status=1

@@ -10,9 +10,13 @@ namespace
 // each key and value as a zero-terminated UTF-8 text.
 constexpr int binaryPropertiesMagic = (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
 
+// The settings take a few hundred bytes: a file far larger is none that the plug-in wrote.
+constexpr juce::int64 maxFileBytes = 1 << 20;
+
 // The framework reads as much of a damaged binary file as it can and calls that success; this
 // accepts only a complete file in the binary format that the settings are written in: no file,
-// an empty one, or the magic number and exactly the entries it announces.
+// an empty one, or the magic number and exactly the entries it announces, within a size that
+// settings can have.
 bool isMissingOrComplete (const juce::File& file)
 {
     if (! file.exists() || (file.existsAsFile() && file.getSize() == 0))
@@ -20,7 +24,7 @@ bool isMissingOrComplete (const juce::File& file)
 
     juce::MemoryBlock data;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() < 8)
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes || ! file.loadFileAsData (data) || data.getSize() < 8)
         return false;
 
     juce::MemoryInputStream in (data, false);

@@ -49,20 +49,31 @@ private:
     juce::File folder;
 };
 
-/** Sets an environment variable for the life of the object (a child process inherits it). */
+/** Sets an environment variable for the life of the object (a child process inherits it),
+    and puts back what it was. */
 class ScopedEnvironmentVariable
 {
 public:
     ScopedEnvironmentVariable (const char* nameToSet, const juce::String& value)
         : name (nameToSet)
     {
+        if (const char* old = std::getenv (name))
+            previous = old;
+
         ::setenv (name, value.toRawUTF8(), 1);
     }
 
-    ~ScopedEnvironmentVariable() { ::unsetenv (name); }
+    ~ScopedEnvironmentVariable()
+    {
+        if (previous)
+            ::setenv (name, previous->c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
 
 private:
     const char* name;
+    std::optional<std::string> previous;
 };
 
 /** Runs one disabled test of this binary in a second process, which inherits the environment

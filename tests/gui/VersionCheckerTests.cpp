@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -151,6 +150,9 @@ TEST (VersionChecker, NewerVersionsCompareNumerically)
 class VersionCheckerWithSettings : public ::testing::Test
 {
 protected:
+    // The requests go to the loopback server directly, whatever proxy the environment names.
+    const ScopedEnvironmentVariable noProxy { "no_proxy", "*" };
+    const ScopedEnvironmentVariable noProxyUpperCase { "NO_PROXY", "*" };
     TemporaryHome home;
     std::shared_ptr<GlobalPropertiesFile::SharedInternal> settings = GlobalPropertiesFile::getShared();
     ChangeCounter changes;
@@ -360,11 +362,18 @@ TEST_F (VersionCheckerWithSettings, DestroyingTheCheckerDuringAStalledRequestIsP
         const auto destruction = millisecondsSince (start);
 
         EXPECT_LT (destruction.count(), 1500);
+
+        // The framework's threads are detached: the system thread ends just after it has
+        // reported its end.
+        const auto ended = Clock::now();
+
+        while (threadNames().contains ("Version Checker") && millisecondsSince (ended).count() < 1000)
+            juce::Thread::sleep (5);
+
         EXPECT_FALSE (threadNames().contains ("Version Checker"));
         EXPECT_EQ (settings->propertiesFile.getValue ("LatestCheckedVersion"), "1.0.1");
         pumpMessages (20);
         EXPECT_EQ (changes.count, 0);
-        std::cout << "[ measure  ] " << c.name << ": destroyed in " << destruction.count() << " ms\n";
     }
 }
 
