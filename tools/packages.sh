@@ -15,6 +15,8 @@ DRELLIN_PACKAGES=(
     fonts-dejavu-core     # the editor's typeface
     g++-aarch64-linux-gnu # the 64-bit Arm build and its checks
     qemu-user
+    clang                 # the fuzz targets: Clang with libFuzzer and the sanitizers
+    libclang-rt-dev
 )
 
 # Prints the packages of the list that are not installed, one per line.

@@ -38,4 +38,23 @@ ctest --test-dir "$tsan" -R processor_tests_threads --output-on-failure || statu
 
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || status=1
+
+# The fuzz targets, built with Clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# (JUCE included), each run for a bounded time from a scratch copy of its seed corpus. Any
+# finding fails the run; the input is kept as findings-<target>-* in the fuzz build folder.
+fuzz="${build}-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRELLIN_FUZZ=ON
+cmake --build "$fuzz" --parallel "$(nproc)" --target fuzz_state_restore fuzz_stream_check fuzz_text_rules
+for run in state_restore:40 stream_check:20 text_rules:20; do
+    target="${run%%:*}"
+    corpus="$(mktemp -d)"
+    cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"
+    if ! "$fuzz/tests/fuzz/fuzz_$target" -max_total_time="${run##*:}" -timeout=5 -rss_limit_mb=2048 \
+            -artifact_prefix="$fuzz/findings-$target-" "$corpus" > "$fuzz/fuzz_$target.log" 2>&1; then
+        echo "fuzz_$target found a fault:" >&2
+        tail -n 60 "$fuzz/fuzz_$target.log" >&2
+        status=1
+    fi
+    rm -rf "$corpus"
+done
 exit "$status"

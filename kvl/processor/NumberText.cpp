@@ -170,17 +170,19 @@ bool readSwitchText (const juce::String& text)
         if (lower == TRANS (off))
             return false;
 
-    // The framework's integer reader: white space, an optional minus, then digits, wrapping
-    // around at 2^32. Whether the result is zero does not depend on the sign.
-    auto p = text.getCharPointer().findEndOfWhitespace();
+    // atoi's integer: C white space, an optional sign, then digits.
+    auto p = text.getCharPointer();
 
-    if (*p == '-')
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
 
-    juce::uint32 value = 0;
-    for (; isAsciiDigit (*p); ++p)
-        value = value * 10u + static_cast<juce::uint32> (*p - '0');
+    if (*p == '-' || *p == '+')
+        ++p;
 
-    return value != 0;
+    for (; isAsciiDigit (*p); ++p)
+        if (*p != '0')
+            return true;
+
+    return false;
 }
 } // namespace kvl

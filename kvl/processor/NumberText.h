@@ -23,10 +23,11 @@ std::optional<double> readLeadingNumber (const juce::String& text);
     largest float of their sign, which the parameter then limits to its range. */
 float leadingNumberOrZero (const juce::String& text);
 
-/** The framework's default text rule for boolean parameters, without its undefined
-    arithmetic: "on", "yes" and "true" (any case) read as on, "off", "no" and "false" as off,
-    anything else as on when the integer at its start is not zero. The framework negates
-    that integer as an int, which overflows for "-2147483648"; here only whether it is zero
-    matters, and that is read without overflow (as the framework's wrap-around would read it). */
+/** The framework's default text rule for boolean parameters: "on", "yes" and "true" (any
+    case) read as on, "off", "no" and "false" as off, anything else as on when the integer at
+    its start (after white space and an optional sign, as atoi reads it) is not zero. The
+    framework reads that integer with atoi, whose result is undefined beyond the int range
+    (on Linux "4294967296" reads as 0, on Windows as INT_MAX); here any integer with a digit
+    other than 0 is not zero, whatever its size. */
 bool readSwitchText (const juce::String& text);
 } // namespace kvl

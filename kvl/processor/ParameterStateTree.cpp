@@ -30,18 +30,44 @@ void countEntries (const juce::ValueTree& tree, EntryCount& count)
         countEntries (child, count);
 }
 
-bool hasTextSafeId (const juce::ValueTree& child)
+bool holdsNan (const juce::var& value)
 {
-    const auto* id = child.getPropertyPointer (idProperty);
-    return id == nullptr || ! id->isDouble() || std::isfinite (static_cast<double> (*id));
+    if (value.isDouble())
+        return std::isnan (static_cast<double> (value));
+
+    if (const auto* elements = value.getArray())
+        for (const auto& element : *elements)
+            if (holdsNan (element))
+                return true;
+
+    return false;
+}
+
+// Whether a NaN is stored anywhere in the tree (at `depth` below the root), apart from the
+// "value" of the root's children, which conformParameterState deals with itself.
+bool holdsNanOutsideEntryValues (const juce::ValueTree& tree, int depth)
+{
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        if (! (depth == 1 && name == valueProperty) && holdsNan (tree.getProperty (name)))
+            return true;
+    }
+
+    for (const auto& child : tree)
+        if (holdsNanOutsideEntryValues (child, depth + 1))
+            return true;
+
+    return false;
 }
 } // namespace
 
 bool conformParameterState (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
-    for (const auto& child : tree)
-        if (! hasTextSafeId (child))
-            return false;
+    // A NaN anywhere but in an entry's value: the framework's double-to-text conversion, which
+    // the parameter tree applies to every child's "id", is undefined for it.
+    if (holdsNanOutsideEntryValues (tree, 0))
+        return false;
 
     for (auto* p : parameters)
     {
@@ -69,6 +95,11 @@ bool conformParameterState (juce::ValueTree& tree, const juce::Array<juce::Audio
             tree.appendChild (entry, nullptr);
         }
     }
+
+    // What is left is the value of a child that belongs to no parameter.
+    for (const auto& child : tree)
+        if (holdsNan (child.getProperty (valueProperty)))
+            return false;
 
     EntryCount count;
     countEntries (tree, count);

@@ -13,9 +13,10 @@ namespace kvl
       the framework's number reader, and save a NaN again as it found it.
     - A parameter without an entry gets one, with its default, as the parameter tree would
       add it; so the save after a restore holds exactly the tree restored.
-    - A root child whose "id" is a double that is not finite makes the tree unusable: the
-      parameter tree reads every child's "id" as text, and the framework's double-to-text
-      conversion is undefined for NaN.
+    - A NaN double anywhere else (an "id", the editor's state, an array, the value of a child
+      that belongs to no parameter) makes the tree unusable: the framework's double-to-text
+      conversion, which the parameter tree applies to every child's "id" and any text
+      comparison applies to a property, is undefined for NaN, and the plug-in never writes one.
     - The tree, with the entries added and room for the "EditorState" child that the
       editor side adds when it is missing, must stay within maximumValueTreeEntries
       properties and children, so that the plug-in's own save of it passes its own check.

@@ -3,7 +3,9 @@
 
 #include "HostedDrellin.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -206,4 +208,82 @@ TEST_F (HostedDrellin, ArbitraryBlobsNeitherHangNorBreakTheInstance)
         const auto output = host.render (testSignal (2, 1024, seed), 128);
         EXPECT_TRUE (allFinite (output));
     }
+}
+
+//==============================================================================
+// Recorded blobs and values that once crashed the host or made the output NaN: through the
+// bundle's state interface, the host's automation and its text entry.
+namespace
+{
+juce::MemoryBlock recordedState (const char* name)
+{
+    juce::MemoryBlock block;
+    juce::File (DRELLIN_TEST_DATA_DIR).getParentDirectory().getSiblingFile ("processor")
+        .getChildFile ("data/state-cases/state").getChildFile (name).loadFileAsData (block);
+    return block;
+}
+} // namespace
+
+TEST_F (HostedDrellin, RecordedCrashAndNanStatesAnswerFastAndKeepTheOutputFinite)
+{
+    host.prepare (44100.0, 256);
+
+    struct Case
+    {
+        const char* file;
+        const char* mixText; // after the restore; empty when the state is ignored
+    };
+
+    const Case cases[] = {
+        { "array-count-intmin.bin", "" },
+        { "array-count-intmin-long.bin", "" },
+        { "typical-mix-nan-double.bin", "100.0 %" },
+        { "typical-mix-nan-string.bin", "100.0 %" },
+        { "typical-trim-nan-payload-0x70.bin", "62.5 %" },
+        { "typical-bypass-nan-double.bin", "62.5 %" },
+        { "serialiseDouble-nan-id.bin", "" },
+        { "typical-root-type-C0.bin", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        ASSERT_TRUE (host.setParameterText ("MIX", "33.3"));
+        const auto blob = recordedState (c.file);
+        ASSERT_GT (blob.getSize(), 0u);
+
+        EXPECT_LT (millisecondsToRestore (host, blob), 500.0);
+        EXPECT_EQ (host.findParameter ("MIX")->getCurrentValueAsText(), *c.mixText != 0 ? c.mixText : "33.3 %");
+
+        for (auto* parameter : host.getInstance().getParameters())
+            EXPECT_TRUE (std::isfinite (parameter->getValue())) << parameter->getName (32);
+
+        const auto output = host.render (testSignal (2, 44100), 256);
+        EXPECT_TRUE (allFinite (output));
+        EXPECT_LT (peak (output, 0), 16.0f);
+    }
+}
+
+TEST_F (HostedDrellin, NanFromTheHostsAutomationOrTextEntryNeverReachesTheOutput)
+{
+    host.prepare (44100.0, 256);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const char* id : { "COMP", "TRIM", "HFSENS", "MIX", "BYPASS" })
+    {
+        SCOPED_TRACE (id);
+        ASSERT_TRUE (host.setParameter (id, nan));
+        EXPECT_TRUE (allFinite (host.render (testSignal (2, 4410), 256)));
+
+        for (const char* text : { "nan", "-nan dB", "inf", "1e99999999999" })
+        {
+            ASSERT_TRUE (host.setParameterText (id, text));
+            EXPECT_TRUE (std::isfinite (host.findParameter (id)->getValue())) << text;
+            EXPECT_TRUE (allFinite (host.render (testSignal (2, 4410), 256))) << text;
+        }
+    }
+
+    // Typed "nan" reads as a text without a number: 0, like "abc".
+    ASSERT_TRUE (host.setParameterText ("MIX", "nan"));
+    EXPECT_EQ (host.findParameter ("MIX")->getCurrentValueAsText(), "0.0 %");
 }

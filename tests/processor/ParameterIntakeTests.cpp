@@ -188,16 +188,17 @@ TEST (LeadingNumber, HasNoNumberInNanOrInfinityAndSaturatesHugeExponents)
 TEST (SwitchText, IsTheFrameworksBooleanRuleWithoutOverflow)
 {
     const juce::AudioParameterBool frameworkRule ({ "b", 1 }, "b", false);
+    const juce::AudioProcessorParameter& framework = frameworkRule;
 
-    for (const char* text : { "on", "Yes", "TRUE", "off", "no", "False", "1", "0", "-1", "  7", "Bypassed",
-                              "Normal", "", "4294967296", "99999999999", "-0", "12abc" })
+    for (const char* text : { "on", "Yes", "TRUE", "off", "no", "False", "1", "0", "-1", "+5", "  7", "\t-0012x",
+                              "Bypassed", "Normal", "", "-0", "+-1", "+1256", "12abc", "2147483647", "-2147483648" })
     {
-        const juce::AudioProcessorParameter& framework = frameworkRule;
         EXPECT_EQ (kvl::readSwitchText (text), framework.getValueForText (text) > 0.5f) << text;
     }
 
-    // The framework negates this one as an int, which overflows.
-    EXPECT_TRUE (kvl::readSwitchText ("-2147483648"));
-    EXPECT_FALSE (kvl::readSwitchText ("-4294967296"));
+    // Beyond the int range the framework's atoi is undefined (glibc truncates 2^32 to 0).
+    EXPECT_TRUE (kvl::readSwitchText ("4294967296"));
+    EXPECT_TRUE (kvl::readSwitchText ("-99999999999999999999999"));
+    EXPECT_FALSE (kvl::readSwitchText ("-000000000000000000000000"));
 }
 } // namespace

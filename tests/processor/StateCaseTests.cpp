@@ -2,7 +2,7 @@
 // quickly, leaves only finite values inside their ranges in the parameters and the engine,
 // and whatever it restores survives the plug-in's own save and a second restore unchanged.
 
-#include "plugin/DrellinAudioProcessor.h"
+#include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,38 +15,15 @@
 
 namespace
 {
-using Values = std::array<float, 5>;
-const char* const ids[] = { "COMP", "TRIM", "HFSENS", "MIX", "BYPASS" };
+using state::ids;
+using state::plainValues;
+using state::restore;
+using state::saveState;
+using state::Values;
 
 juce::File casesFolder()
 {
     return juce::File (DRELLIN_TEST_DATA_DIR).getChildFile ("state-cases");
-}
-
-Values plainValues (DrellinAudioProcessor& processor)
-{
-    Values values {};
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = processor.apvts.getRawParameterValue (ids[i])->load();
-    return values;
-}
-
-void setPlain (DrellinAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
-juce::MemoryBlock saveState (DrellinAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (DrellinAudioProcessor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
 }
 
 /** Every parameter holds a finite value inside its range, as plain value, as normalised value
@@ -150,11 +127,7 @@ protected:
     void SetUp() override
     {
         // Values unlike any case's, so that a partial restore shows.
-        setPlain (processor, "COMP", -1.0f);
-        setPlain (processor, "TRIM", -2.0f);
-        setPlain (processor, "HFSENS", 3.0f);
-        setPlain (processor, "MIX", 4.0f);
-        setPlain (processor, "BYPASS", 1.0f);
+        state::setPlainValues (processor, { -1.0f, -2.0f, 3.0f, 4.0f, 1.0f });
         ASSERT_TRUE (GetParam().loadFileAsData (blob));
     }
 

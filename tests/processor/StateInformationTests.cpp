@@ -2,6 +2,7 @@
 // data a host or a damaged project file may hand back instead.
 
 #include "CraftedStreams.h"
+#include "StateTestSupport.h"
 
 #include "plugin/DrellinAudioProcessor.h"
 
@@ -10,29 +11,9 @@
 namespace
 {
 using juce::ValueTree;
-
-void setPlain (DrellinAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
-std::vector<float> plainValues (DrellinAudioProcessor& processor)
-{
-    std::vector<float> values;
-
-    for (const char* id : { "COMP", "TRIM", "HFSENS", "MIX", "BYPASS" })
-        values.push_back (processor.apvts.getRawParameterValue (id)->load());
-
-    return values;
-}
-
-juce::MemoryBlock saveState (DrellinAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
+using state::plainValues;
+using state::saveState;
+using state::setPlain;
 
 float valueInBlob (const juce::MemoryBlock& blob, const juce::String& id)
 {
@@ -45,11 +26,7 @@ class DrellinState : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setPlain (processor, "COMP", -12.3f);
-        setPlain (processor, "TRIM", -4.5f);
-        setPlain (processor, "HFSENS", 37.5f);
-        setPlain (processor, "MIX", 62.5f);
-        setPlain (processor, "BYPASS", 1.0f);
+        state::setPlainValues (processor, { -12.3f, -4.5f, 37.5f, 62.5f, 1.0f });
     }
 
     /** Hands the data to the processor and checks that nothing at all changed: the same
@@ -168,10 +145,7 @@ TEST_F (DrellinState, EveryTruncationOfAnotherInstancesStateIsIgnored)
 {
     // Values that differ from the fixture's in every parameter, so that any partial restore shows.
     DrellinAudioProcessor other;
-    setPlain (other, "COMP", -1.0f);
-    setPlain (other, "TRIM", -2.0f);
-    setPlain (other, "HFSENS", 3.0f);
-    setPlain (other, "MIX", 4.0f);
+    state::setPlainValues (other, { -1.0f, -2.0f, 3.0f, 4.0f, 0.0f });
     const auto blob = saveState (other);
 
     for (size_t length = 1; length < blob.getSize(); ++length)
