@@ -41,7 +41,15 @@ inline float linearMantissaExp2 (float y) noexcept
     // value then need not cross to the integer unit and back, which matters in the
     // ballistics' per-sample recurrence.
 #if DRELLIN_FAST_MATH_X86_64
-    const __m128i bits = _mm_castps_si128 (_mm_set1_ps (y));
+ #if defined (__GNUC__)
+    // y taken as lane 0 of its vector register as it stands, without a broadcast: the other
+    // lanes hold whatever they held, and only lane 0 is used.
+    __m128 lanes;
+    asm ("" : "=x" (lanes) : "0" (y));
+ #else
+    const __m128 lanes = _mm_set1_ps (y);
+ #endif
+    const __m128i bits = _mm_castps_si128 (lanes);
     return _mm_cvtss_f32 (_mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (0x7FFFFF)), 8)));
 #elif DRELLIN_FAST_MATH_ARM64
     const uint32x2_t bits = vreinterpret_u32_f32 (vdup_n_f32 (y));

@@ -121,7 +121,7 @@ private:
 
 // Every delay from 1 to the lookahead at 384 kHz, against the framework's delay line: random
 // block splits, blocks with fewer channels than prepared, resets and re-prepares with other
-// block lengths and channel counts in between.
+// block lengths, channel counts and delays in between.
 TEST (WholeSampleDelay, MatchesTheFrameworkDelayLineForEveryLookahead)
 {
     std::mt19937 random (11);
@@ -141,7 +141,13 @@ TEST (WholeSampleDelay, MatchesTheFrameworkDelayLineForEveryLookahead)
         if (mismatch.empty())
             mismatch = pair.run (2 * n + 700, random);
 
-        ASSERT_EQ (mismatch, "") << "delay " << n;
+        // Prepared again for another delay, as after a change of sample rate.
+        const uint32_t other = 1 + (n * 7) % 557;
+        pair.prepare (other, blockLengths (random), 2);
+        if (mismatch.empty())
+            mismatch = pair.run (2 * other + 300, random);
+
+        ASSERT_EQ (mismatch, "") << "delay " << n << ", then " << other;
     }
 }
 
