@@ -73,6 +73,9 @@ DrellinAudioProcessorEditor::DrellinAudioProcessorEditor (DrellinAudioProcessor&
         auto* parameter = audioProcessor.apvts.getParameter (parameterId);
         jassert (parameter != nullptr);
 
+        if (parameter == nullptr)
+            return;
+
         if constexpr (std::is_base_of_v<juce::Slider, std::decay_t<decltype (control)>>)
             attachments.attachSlider (control, parameterId);
         else
