@@ -4,7 +4,10 @@
 
 #include "EditorTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -248,6 +251,37 @@ TEST_F (EditorTest, BypassEmptiesBothMetersWithinOneTick)
     setParameter ("BYPASS", 0.0f);
     access.tick();
     EXPECT_FLOAT_EQ (access.trimMeter(), -3.0f);
+}
+
+// The meters' only contact with the audio thread: two values it stores while the editor's timer
+// reads them (run under ThreadSanitizer too, as editor_tests_threads).
+TEST_F (EditorTest, MetersTickWhileAnotherThreadProcessesAudio)
+{
+    setParameter ("COMP", -30.0f);
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([this, &stop]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+        for (int n = 0; ! stop.load(); ++n)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    block.setSample (c, i, 0.8f * std::sin (0.03f * (float) (n * 256 + i)));
+            processor.processBlock (block, midi);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    pump (400); // about a dozen ticks of the editor's own timer
+    stop = true;
+    audio.join();
+
+    EXPECT_LT (access.compMeter(), -1.0f) << "the gain reduction reached the meter";
+    EXPECT_GT (access.trimMeter(), -20.0f) << "the output level reached the meter";
+    processor.releaseResources();
 }
 
 TEST_F (EditorTest, NoticeCoversTheEditorOnlyAboveTheHighestRate)
