@@ -101,7 +101,7 @@ void runSignalChain (benchmark::State& state, Between between)
     std::function<void()> betweenIterations;
 
     if (between != Between::nothing)
-        betweenIterations = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); };
+        betweenIterations = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); };
 
     runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); },
                betweenIterations);
