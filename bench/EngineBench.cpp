@@ -13,6 +13,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -48,8 +50,11 @@ void reportFrames (benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Runs the programme through processBlock in blocks of state.range (0) frames; between
+// iterations, outside the timed part, whatever betweenIterations does.
 template <typename ProcessBlock>
-void runBlocks (benchmark::State& state, juce::AudioBuffer<float>& programme, ProcessBlock&& processBlock)
+void runBlocks (benchmark::State& state, juce::AudioBuffer<float>& programme, ProcessBlock&& processBlock,
+                const std::function<void()>& betweenIterations = {})
 {
     const int blockSize = static_cast<int> (state.range (0));
     juce::AudioBuffer<float> block (numChannels, blockSize);
@@ -64,12 +69,25 @@ void runBlocks (benchmark::State& state, juce::AudioBuffer<float>& programme, Pr
             processBlock (block);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
+
+        if (betweenIterations)
+        {
+            state.PauseTiming();
+            betweenIterations();
+            state.ResumeTiming();
+        }
     }
 
     reportFrames (state);
 }
 
-void BM_SignalChain (benchmark::State& state)
+// The whole chain. Beside it, the same with the message loop running between iterations
+// (outside the timed part), once without and once with an editor open on the processor, whose
+// 30 Hz timer then reads the meters there: the audio thread's cost per frame must be the same
+// in these two.
+enum class Between { nothing, messageLoop, messageLoopWithEditor };
+
+void runSignalChain (benchmark::State& state, Between between)
 {
     auto programme = makeProgramme();
     DrellinAudioProcessor processor;
@@ -78,9 +96,20 @@ void BM_SignalChain (benchmark::State& state)
     processor.parameterChanged ("MIX", 80.0f);
     processor.prepareToPlay (sampleRate, static_cast<int> (state.range (0)));
     juce::MidiBuffer midi;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (between == Between::messageLoopWithEditor ? processor.createEditor()
+                                                                                                  : nullptr);
+    std::function<void()> betweenIterations;
 
-    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
+    if (between != Between::nothing)
+        betweenIterations = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); };
+
+    runBlocks (state, programme, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); },
+               betweenIterations);
 }
+
+void BM_SignalChain (benchmark::State& state) { runSignalChain (state, Between::nothing); }
+void BM_SignalChainMessageLoop (benchmark::State& state) { runSignalChain (state, Between::messageLoop); }
+void BM_SignalChainEditorOpen (benchmark::State& state) { runSignalChain (state, Between::messageLoopWithEditor); }
 
 void BM_CompressorCore (benchmark::State& state)
 {
@@ -176,6 +205,8 @@ void BM_PlainCopy (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_SignalChain)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SignalChainMessageLoop)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SignalChainEditorOpen)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CompressorCore)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CompressorCoreWithDetector)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_GainStage)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "DrellinAudioProcessor.h"
 
+#include "plugin/editor/DrellinAudioProcessorEditor.h"
 #include "plugin/engine/FastMath.h"
 #include "kvl/processor/FiniteParameters.h"
 #include "kvl/processor/FloatComparison.h"
@@ -181,7 +182,7 @@ void DrellinAudioProcessor::resetEngine() noexcept
 
 juce::AudioProcessorEditor* DrellinAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DrellinAudioProcessorEditor (*this);
 }
 
 bool DrellinAudioProcessor::hasEditor() const { return true; }

@@ -27,14 +27,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIV
       -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)"
 
-# The threaded engine tests again, built with ThreadSanitizer (JUCE included).
+# The threaded engine tests and the editor's meters beside the audio thread again, built with
+# ThreadSanitizer (JUCE included).
 tsan="${build}-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRELLIN_SANITIZE=thread \
       -DDRELLIN_UPDATE_SERVER="$update_server" \
       -DDRELLIN_BUILD_PLUGIN=OFF -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan" --parallel "$(nproc)" --target processor_tests
+cmake --build "$tsan" --parallel "$(nproc)" --target processor_tests editor_tests
 status=0
-ctest --test-dir "$tsan" -R processor_tests_threads --output-on-failure || status=1
+ctest --test-dir "$tsan" -R _threads --output-on-failure || status=1
 
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || status=1

@@ -1,3 +1,5 @@
+#include "LoopbackOnly.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -18,6 +20,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (! checkUpdateServerIsLoopback())
+        return 1;
+
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
     return RUN_ALL_TESTS();

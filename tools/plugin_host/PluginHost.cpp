@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "XWindowGrab.h"
+
 #include <dlfcn.h>
 
 // The VST3 SDK's unit interface, for program lists that JUCE's hosting does not show. The SDK
@@ -39,6 +41,24 @@ void PluginHost::installXErrorHandler()
 void PluginHost::pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::Image PluginHost::grabFromScreen (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    XWindowPixels pixels;
+
+    if (peer == nullptr || ! grabXWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), pixels))
+        return {};
+
+    juce::Image image (juce::Image::ARGB, pixels.width, pixels.height, false);
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            bitmap.setPixelColour (x, y, juce::Colour (pixels.argb[(size_t) (y * pixels.width + x)]));
+
+    return image;
 }
 
 juce::String PluginHost::vst3ParameterIdFor (const juce::String& juceParameterId)

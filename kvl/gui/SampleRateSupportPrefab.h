@@ -1,0 +1,31 @@
+#pragma once
+
+#include "kvl/processor/ProcessorSpecListener.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kvl
+{
+/** A notice that covers an editor while its processor runs above the highest sample rate the
+    product supports: an opaque label reading "UNSUPPORTED SAMPLE RATE" that shows itself
+    exactly while the published sample rate is above the limit.
+
+    The owner adds it as a hidden child (addChildComponent) and gives it the area to cover;
+    the notice alone decides whether it is visible: once when it is built, then on every
+    sample-rate change message (message thread). It must not outlive the ProcessorSpec.
+*/
+class SampleRateSupportPrefab : public juce::Label,
+                                public ProcessorSpecListener
+{
+public:
+    SampleRateSupportPrefab (ProcessorSpec& spec, double maxSampleRate);
+    ~SampleRateSupportPrefab() override;
+
+    void sampleRateChanged (double newSampleRate) override;
+
+private:
+    const double maxSampleRate;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleRateSupportPrefab)
+};
+} // namespace kvl

@@ -1,0 +1,206 @@
+// The plug-in's own editor in a real host: opened through the VST3 interface into a window on
+// the X display, at its fixed size, with meters that move while audio runs, opened and closed
+// many times while audio keeps running, and following a parameter that the host changes.
+
+#include "HostedDrellin.h"
+#include "ImageChecks.h"
+
+#include <atomic>
+
+namespace
+{
+using image_checks::countPixels;
+
+// The editor's fixed size, and where its Compress control and meter lie in it.
+constexpr int editorWidth = 240;
+constexpr int editorHeight = 377;
+constexpr int compThumbX = 30 + 36;     // the centre of the Compress column
+constexpr int compThumbTopY = 31 + 18;  // the track's top end (0 dB)
+constexpr int compThumbLowY = 31 + 222; // the track's bottom end (-36 dB)
+const juce::Rectangle<int> compMeterArea { 30 + 33, 31 + 15, 6, 210 };
+const juce::Rectangle<int> trimMeterArea { 138 + 33, 31 + 15, 6, 210 };
+
+// The host's side of an open editor: the window it creates for the plug-in's view, on the desktop.
+struct OpenEditor
+{
+    explicit OpenEditor (juce::AudioProcessor& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor != nullptr)
+        {
+            editor->setTopLeftPosition (20, 20);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            PluginHost::pumpMessages (100);
+        }
+    }
+
+    ~OpenEditor()
+    {
+        editor.reset();
+        PluginHost::pumpMessages (5);
+    }
+
+    juce::Image screen() const { return PluginHost::grabFromScreen (*editor); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+bool isReddish (juce::Colour c) { return c.getRed() > 150 && c.getRed() > c.getGreen() + 60; }
+
+class HostedEditor : public HostedDrellin
+{
+protected:
+    // Feeds blocks to the plug-in from a thread of its own, about as fast as real time, as a host's
+    // audio thread does, until it is stopped.
+    class AudioThread : public juce::Thread
+    {
+    public:
+        AudioThread (juce::AudioProcessor& p, int blockSize)
+            : juce::Thread ("Test audio"), plugin (p), signal (testSignal (2, 44100))
+        {
+            block.setSize (2, blockSize);
+        }
+
+        ~AudioThread() override { stopThread (2000); }
+
+        void run() override
+        {
+            juce::MidiBuffer midi;
+            int position = 0;
+
+            while (! threadShouldExit())
+            {
+                const int n = block.getNumSamples();
+                for (int channel = 0; channel < 2; ++channel)
+                    block.copyFrom (channel, 0, signal, channel, position, n);
+
+                plugin.processBlock (block, midi);
+                finite = finite && allFinite (block);
+                position = (position + n) % (signal.getNumSamples() - n);
+                ++blocks;
+                wait (5);
+            }
+        }
+
+        std::atomic<int> blocks { 0 };
+        std::atomic<bool> finite { true };
+
+    private:
+        juce::AudioProcessor& plugin;
+        juce::AudioBuffer<float> signal;
+        juce::AudioBuffer<float> block;
+    };
+
+    void SetUp() override
+    {
+        HostedDrellin::SetUp();
+
+        if (! hasDisplay())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    }
+};
+
+TEST_F (HostedEditor, OpensAtItsFixedSizeThroughTheVst3View)
+{
+    auto& plugin = host.getInstance();
+    host.prepare (44100.0, 512);
+
+    OpenEditor open (plugin);
+    ASSERT_NE (open.editor, nullptr);
+    EXPECT_EQ (open.editor->getWidth(), editorWidth);
+    EXPECT_EQ (open.editor->getHeight(), editorHeight);
+    EXPECT_EQ (plugin.getActiveEditor(), open.editor.get());
+
+    const auto screen = open.screen();
+    ASSERT_TRUE (screen.isValid());
+    EXPECT_EQ (screen.getWidth(), editorWidth);
+    EXPECT_EQ (screen.getHeight(), editorHeight);
+
+    // The plug-in's editor has drawn its background and its separator line, not the host's black.
+    EXPECT_EQ (screen.getPixelAt (5, 5).getARGB(), 0xff111111u);
+    EXPECT_EQ (screen.getPixelAt (5, editorHeight - 76).getARGB(), 0xff111111u);
+    EXPECT_EQ (screen.getPixelAt (5, editorHeight - 75).getARGB(), 0xff6f6f6fu); // grey line under the faint band
+}
+
+TEST_F (HostedEditor, MetersFollowTheAudioWhileItIsProcessed)
+{
+    auto& plugin = host.getInstance();
+    ASSERT_TRUE (host.setParameterText ("COMP", "-30"));
+    host.prepare (44100.0, 512);
+
+    OpenEditor open (plugin);
+    ASSERT_NE (open.editor, nullptr);
+    const auto before = open.screen();
+    ASSERT_EQ (countPixels (before, compMeterArea, isReddish), 0) << "no reduction before any audio";
+
+    // Loud audio in real-time slices, the message loop running in between: a few meter ticks.
+    const auto signal = testSignal (2, 4410);
+    for (int i = 0; i < 8; ++i)
+    {
+        host.render (signal, 512);
+        PluginHost::pumpMessages (40);
+    }
+
+    const auto during = open.screen();
+
+    // What the host's window shows, beside the test binary, for a person to look at.
+    EXPECT_TRUE (image_checks::writePng (during, juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                                     .getSiblingFile ("hosted-editor.png")));
+    EXPECT_GT (countPixels (during, compMeterArea, isReddish), 0) << "the gain-reduction bar hangs from the top";
+
+    // The output meter, grey from the bottom, stands higher with the loud output than it did
+    // while it was still falling from its initial value towards the floor.
+    const auto isMeterGrey = [] (juce::Colour c) { return c.getARGB() == 0xff808080u; };
+    EXPECT_GT (countPixels (during, trimMeterArea, isMeterGrey), countPixels (before, trimMeterArea, isMeterGrey) + 50);
+}
+
+TEST_F (HostedEditor, ClosesAndReopensManyTimesWhileAudioRuns)
+{
+    auto& plugin = host.getInstance();
+    host.prepare (44100.0, 256);
+
+    AudioThread audio (plugin, 256);
+    audio.startThread();
+
+    for (int i = 0; i < 25; ++i)
+    {
+        OpenEditor open (plugin);
+        ASSERT_NE (open.editor, nullptr) << "opening " << i;
+        EXPECT_EQ (open.editor->getWidth(), editorWidth);
+        PluginHost::pumpMessages (i % 5 == 0 ? 60 : 15);
+    }
+
+    EXPECT_EQ (plugin.getActiveEditor(), nullptr);
+    const int blocksWhileOpenAndClosing = audio.blocks.load();
+    audio.stopThread (2000);
+
+    EXPECT_GT (blocksWhileOpenAndClosing, 20);
+    EXPECT_TRUE (audio.finite.load());
+}
+
+TEST_F (HostedEditor, ControlFollowsAParameterChangedByTheHost)
+{
+    auto& plugin = host.getInstance();
+    host.prepare (44100.0, 512);
+    ASSERT_TRUE (host.setParameter ("COMP", 1.0f)); // 0 dB: the thumb at the top
+
+    OpenEditor open (plugin);
+    ASSERT_NE (open.editor, nullptr);
+    const auto before = open.screen();
+
+    ASSERT_TRUE (host.setParameter ("COMP", 0.0f)); // -36 dB: the thumb at the bottom
+    PluginHost::pumpMessages (200);
+    const auto after = open.screen();
+
+    ASSERT_TRUE (before.isValid() && after.isValid());
+    const auto thumbColour = before.getPixelAt (compThumbX, compThumbTopY);
+    EXPECT_NE (thumbColour, before.getPixelAt (compThumbX, compThumbLowY));
+    EXPECT_EQ (after.getPixelAt (compThumbX, compThumbLowY), thumbColour) << "the thumb moved to the bottom";
+    EXPECT_NE (after.getPixelAt (compThumbX, compThumbTopY), thumbColour) << "and left the top";
+}
+} // namespace
