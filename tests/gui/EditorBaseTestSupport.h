@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuiTestSupport.h"
+#include "SettingsTestSupport.h"
 #include "kvl/gui/MyAudioProcessorEditor.h"
 #include "kvl/processor/MyAudioProcessor.h"
 
@@ -143,30 +144,12 @@ inline void closeEditor (std::unique_ptr<TestEditor>& editor)
     }
 }
 
-/** Points HOME at a new empty folder while it lives (the user's settings go there), and the
-    framework's global scale back to 1 when it goes. */
-class ScopedTemporaryHome
+/** A fresh home folder while it lives (the user's settings go there), and the framework's
+    global scale back to 1 when it goes. */
+class ScopedTemporaryHome : public kvl::test::TemporaryHome
 {
 public:
-    ScopedTemporaryHome()
-        : folder (juce::File::createTempFile ("home")),
-          previousHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "")
-    {
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedTemporaryHome()
-    {
-        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-        ::setenv ("HOME", previousHome.c_str(), 1);
-        folder.deleteRecursively();
-    }
-
-    const juce::File folder;
-
-private:
-    const std::string previousHome;
+    ~ScopedTemporaryHome() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
 };
 
 /** Runs the message loop for the given time (timers only fire while it runs). */

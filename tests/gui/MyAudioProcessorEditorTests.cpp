@@ -41,7 +41,7 @@ protected:
         const auto settings = kvl::GlobalPropertiesFile::getShared();
         ASSERT_EQ (settings->propertiesFile.getFile(), kvl::GlobalPropertiesFile::getDefaultFile())
             << "an older settings object is still held, so this test cannot see its own file";
-        ASSERT_TRUE (settings->propertiesFile.getFile().isAChildOf (home.folder));
+        ASSERT_TRUE (settings->propertiesFile.getFile().isAChildOf (home.getFolder()));
     }
 
     std::unique_ptr<TestEditor> open (GuiTestProcessor& processor) { return std::make_unique<TestEditor> (processor); }
