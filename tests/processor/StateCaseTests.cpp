@@ -121,6 +121,14 @@ const std::map<std::string, std::optional<Values>>& expectedOutcomes()
     return outcomes;
 }
 
+// A bound that only a restore growing faster than the blob misses. A sanitizer's checks make
+// every memory access several times slower, so a sanitized build allows for that.
+#ifdef DRELLIN_SANITIZED_BUILD
+constexpr double restoreTimeLimitMs = 2500.0;
+#else
+constexpr double restoreTimeLimitMs = 500.0;
+#endif
+
 class StateCase : public ::testing::TestWithParam<juce::File>
 {
 protected:
@@ -142,7 +150,7 @@ TEST_P (StateCase, AnswersQuicklyAndLeavesOnlyFiniteValues)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     restore (processor, blob);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, restoreTimeLimitMs);
 
     expectFiniteAndInRange (processor);
 
