@@ -28,6 +28,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --parallel "$jobs" \
       --target engine_tests processor_tests gui_tests editor_tests integration_tests
 
-# The sanitizers' options and suppressions come with each test (tests/CMakeLists.txt).
+# The sanitizers' options and suppressions come with each test (tests/CMakeLists.txt). One
+# binary at a time: the hosted editor's pictures are taken after real-time meter ticks, which
+# a sanitized binary competing with others for the cores can miss.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+    ctest --test-dir "$build" --output-on-failure
