@@ -17,6 +17,7 @@ constexpr int editorHeight = 377;
 constexpr int compThumbX = 30 + 36;     // the centre of the Compress column
 constexpr int compThumbTopY = 31 + 18;  // the track's top end (0 dB)
 constexpr int compThumbLowY = 31 + 222; // the track's bottom end (-36 dB)
+const juce::Rectangle<int> compColumn { 30, 31, 72, 265 };
 const juce::Rectangle<int> compMeterArea { 30 + 33, 31 + 15, 6, 210 };
 const juce::Rectangle<int> trimMeterArea { 138 + 33, 31 + 15, 6, 210 };
 
@@ -41,6 +42,37 @@ struct OpenEditor
     }
 
     juce::Image screen() const { return PluginHost::grabFromScreen (*editor); }
+
+    /** The screen once the plug-in has drawn the area and it stays the same for two grabs in a
+        row (the plug-in draws on its own schedule, later under load); the last grab after 3 s. */
+    juce::Image settledScreen (juce::Rectangle<int> area) const
+    {
+        juce::Image previous;
+
+        for (int attempt = 0; attempt < 60; ++attempt)
+        {
+            PluginHost::pumpMessages (50);
+            auto current = screen();
+
+            if (current.isValid() && previous.isValid() && current.getPixelAt (5, 5).getARGB() == 0xff111111u
+                && sameIn (current, previous, area))
+                return current;
+
+            previous = current;
+        }
+
+        return previous;
+    }
+
+    static bool sameIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -116,7 +148,7 @@ TEST_F (HostedEditor, OpensAtItsFixedSizeThroughTheVst3View)
     EXPECT_EQ (open.editor->getHeight(), editorHeight);
     EXPECT_EQ (plugin.getActiveEditor(), open.editor.get());
 
-    const auto screen = open.screen();
+    const auto screen = open.settledScreen ({ 0, 0, editorWidth, editorHeight });
     ASSERT_TRUE (screen.isValid());
     EXPECT_EQ (screen.getWidth(), editorWidth);
     EXPECT_EQ (screen.getHeight(), editorHeight);
@@ -135,7 +167,7 @@ TEST_F (HostedEditor, MetersFollowTheAudioWhileItIsProcessed)
 
     OpenEditor open (plugin);
     ASSERT_NE (open.editor, nullptr);
-    const auto before = open.screen();
+    const auto before = open.settledScreen (trimMeterArea);
     ASSERT_EQ (countPixels (before, compMeterArea, isReddish), 0) << "no reduction before any audio";
 
     // Loud audio in real-time slices, the message loop running in between: a few meter ticks.
@@ -146,15 +178,15 @@ TEST_F (HostedEditor, MetersFollowTheAudioWhileItIsProcessed)
         PluginHost::pumpMessages (40);
     }
 
-    const auto during = open.screen();
+    const auto during = open.settledScreen (trimMeterArea.getUnion (compMeterArea));
 
     // What the host's window shows, beside the test binary, for a person to look at.
     EXPECT_TRUE (image_checks::writePng (during, juce::File::getSpecialLocation (juce::File::currentExecutableFile)
                                                      .getSiblingFile ("hosted-editor.png")));
     EXPECT_GT (countPixels (during, compMeterArea, isReddish), 0) << "the gain-reduction bar hangs from the top";
 
-    // The output meter, grey from the bottom, stands higher with the loud output than it did
-    // while it was still falling from its initial value towards the floor.
+    // The output meter, grey from the bottom, stands high with the loud output; before any
+    // audio it had sunk to the floor.
     const auto isMeterGrey = [] (juce::Colour c) { return c.getARGB() == 0xff808080u; };
     EXPECT_GT (countPixels (during, trimMeterArea, isMeterGrey), countPixels (before, trimMeterArea, isMeterGrey) + 50);
 }
@@ -191,11 +223,10 @@ TEST_F (HostedEditor, ControlFollowsAParameterChangedByTheHost)
 
     OpenEditor open (plugin);
     ASSERT_NE (open.editor, nullptr);
-    const auto before = open.screen();
+    const auto before = open.settledScreen (compColumn);
 
     ASSERT_TRUE (host.setParameter ("COMP", 0.0f)); // -36 dB: the thumb at the bottom
-    PluginHost::pumpMessages (200);
-    const auto after = open.screen();
+    const auto after = open.settledScreen (compColumn);
 
     ASSERT_TRUE (before.isValid() && after.isValid());
     const auto thumbColour = before.getPixelAt (compThumbX, compThumbTopY);
