@@ -41,9 +41,10 @@ inline float linearMantissaExp2 (float y) noexcept
     // value then need not cross to the integer unit and back, which matters in the
     // ballistics' per-sample recurrence.
 #if DRELLIN_FAST_MATH_X86_64
- #if defined (__GNUC__)
+ #if defined (__GNUC__) && ! defined (__clang__)
     // y taken as lane 0 of its vector register as it stands, without a broadcast: the other
-    // lanes hold whatever they held, and only lane 0 is used.
+    // lanes hold whatever they held, and only lane 0 is used. (Clang's back end rejects a
+    // float tied to a vector operand, so Clang builds broadcast.)
     __m128 lanes;
     asm ("" : "=x" (lanes) : "0" (y));
  #else
