@@ -2,10 +2,9 @@
 // the X display, at its fixed size, with meters that move while audio runs, opened and closed
 // many times while audio keeps running, and following a parameter that the host changes.
 
+#include "HostedAudioThread.h"
 #include "HostedDrellin.h"
 #include "ImageChecks.h"
-
-#include <atomic>
 
 namespace
 {
@@ -55,47 +54,6 @@ bool isReddish (juce::Colour c) { return c.getRed() > 150 && c.getRed() > c.getG
 class HostedEditor : public HostedDrellin
 {
 protected:
-    // Feeds blocks to the plug-in from a thread of its own, about as fast as real time, as a host's
-    // audio thread does, until it is stopped.
-    class AudioThread : public juce::Thread
-    {
-    public:
-        AudioThread (juce::AudioProcessor& p, int blockSize)
-            : juce::Thread ("Test audio"), plugin (p), signal (testSignal (2, 44100))
-        {
-            block.setSize (2, blockSize);
-        }
-
-        ~AudioThread() override { stopThread (2000); }
-
-        void run() override
-        {
-            juce::MidiBuffer midi;
-            int position = 0;
-
-            while (! threadShouldExit())
-            {
-                const int n = block.getNumSamples();
-                for (int channel = 0; channel < 2; ++channel)
-                    block.copyFrom (channel, 0, signal, channel, position, n);
-
-                plugin.processBlock (block, midi);
-                finite = finite && allFinite (block);
-                position = (position + n) % (signal.getNumSamples() - n);
-                ++blocks;
-                wait (5);
-            }
-        }
-
-        std::atomic<int> blocks { 0 };
-        std::atomic<bool> finite { true };
-
-    private:
-        juce::AudioProcessor& plugin;
-        juce::AudioBuffer<float> signal;
-        juce::AudioBuffer<float> block;
-    };
-
     void SetUp() override
     {
         HostedDrellin::SetUp();
@@ -164,7 +122,7 @@ TEST_F (HostedEditor, ClosesAndReopensManyTimesWhileAudioRuns)
     auto& plugin = host.getInstance();
     host.prepare (44100.0, 256);
 
-    AudioThread audio (plugin, 256);
+    HostedAudioThread audio (plugin, 256, 25, testSignal (2, 44100));
     audio.startThread();
 
     for (int i = 0; i < 25; ++i)
@@ -181,6 +139,7 @@ TEST_F (HostedEditor, ClosesAndReopensManyTimesWhileAudioRuns)
 
     EXPECT_GT (blocksWhileOpenAndClosing, 20);
     EXPECT_TRUE (audio.finite.load());
+    EXPECT_TRUE (audio.guardsIntact.load());
 }
 
 TEST_F (HostedEditor, ControlFollowsAParameterChangedByTheHost)
