@@ -3,7 +3,8 @@
 // host may propose, prepare/reset/release in any order, automation from another thread and
 // from the parameter queue, and state saved and restored while audio runs. Every block goes
 // through guard samples (GuardedBuffer); the output must stay finite and must not depend on how
-// the audio was split. The generators are seeded; a failure names its seed.
+// the audio was split. The generators are seeded; a failure names its seed. The environment
+// variable DRELLIN_STRESS_SEED shifts every seed, for longer searches by hand.
 
 #include "HostedAudioThread.h"
 #include "HostedDrellin.h"
@@ -109,6 +110,12 @@ bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
     return true;
 }
 
+/** The seed for a test: its own number, shifted by DRELLIN_STRESS_SEED when that is set. */
+juce::int64 seedFor (juce::int64 base)
+{
+    return base + juce::SystemStats::getEnvironmentVariable ("DRELLIN_STRESS_SEED", "0").getLargeIntValue();
+}
+
 juce::String seedText (juce::int64 seed) { return "seed " + juce::String (seed); }
 } // namespace
 
@@ -160,7 +167,7 @@ TEST_F (HostedStress, RandomBlocksGiveTheSameBitsAtEveryRateAndLayout)
     {
         for (const auto& layout : layouts)
         {
-            const juce::int64 seed = 1000 + caseIndex++;
+            const juce::int64 seed = seedFor (1000 + caseIndex++);
             juce::Random random (seed);
             const int maxBlockSize = maxBlockSizes[random.nextInt ((int) std::size (maxBlockSizes))];
             SCOPED_TRACE (juce::String (rate) + " Hz, " + layout.name + ", blocks up to " + juce::String (maxBlockSize)
@@ -191,7 +198,7 @@ TEST_F (HostedStress, RandomBlocksGiveTheSameBitsAtEveryRateAndLayout)
 
 TEST_F (HostedStress, PrepareResetAndReleaseInAnyOrderLeaveNoTrace)
 {
-    const juce::int64 seed = 2024;
+    const juce::int64 seed = seedFor (2024);
     SCOPED_TRACE (seedText (seed));
     juce::Random random (seed);
     setWorkingSettings (host);
@@ -240,7 +247,7 @@ TEST_F (HostedStress, PrepareResetAndReleaseInAnyOrderLeaveNoTrace)
 
 TEST_F (HostedStress, AutomationFromAnotherThreadAndFromTheParameterQueueWhileAudioRuns)
 {
-    const juce::int64 seed = 77;
+    const juce::int64 seed = seedFor (77);
     SCOPED_TRACE (seedText (seed));
     setWorkingSettings (host);
     host.prepare (48000.0, 512);
@@ -295,7 +302,7 @@ TEST_F (HostedStress, AutomationFromAnotherThreadAndFromTheParameterQueueWhileAu
 
 TEST_F (HostedStress, StateSavedAndRestoredWhileAudioRuns)
 {
-    const juce::int64 seed = 31;
+    const juce::int64 seed = seedFor (31);
     SCOPED_TRACE (seedText (seed));
 
     // Two states to switch between: the defaults, and every parameter moved.
