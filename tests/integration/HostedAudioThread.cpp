@@ -44,3 +44,19 @@ void HostedAudioThread::run()
         wait (1);
     }
 }
+
+::testing::AssertionResult HostedAudioThread::stopAndCheck (int minimumBlocks)
+{
+    stopThread (2000);
+
+    if (blocks < minimumBlocks)
+        return ::testing::AssertionFailure() << "only " << blocks.load() << " blocks processed";
+
+    if (! finite)
+        return ::testing::AssertionFailure() << "a NaN or infinity in the output";
+
+    if (! guardsIntact)
+        return ::testing::AssertionFailure() << "the plug-in wrote outside its block";
+
+    return ::testing::AssertionSuccess();
+}

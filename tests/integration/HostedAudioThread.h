@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
 
@@ -25,6 +27,10 @@ public:
     std::function<void (juce::Random&)> beforeBlock;
 
     void run() override;
+
+    /** Stops the thread; a failure unless it processed at least minimumBlocks blocks, every
+        output sample finite and every guard untouched. */
+    ::testing::AssertionResult stopAndCheck (int minimumBlocks);
 
     std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };

@@ -134,12 +134,7 @@ TEST_F (HostedEditor, ClosesAndReopensManyTimesWhileAudioRuns)
     }
 
     EXPECT_EQ (plugin.getActiveEditor(), nullptr);
-    const int blocksWhileOpenAndClosing = audio.blocks.load();
-    audio.stopThread (2000);
-
-    EXPECT_GT (blocksWhileOpenAndClosing, 20);
-    EXPECT_TRUE (audio.finite.load());
-    EXPECT_TRUE (audio.guardsIntact.load());
+    EXPECT_TRUE (audio.stopAndCheck (20));
 }
 
 TEST_F (HostedEditor, ControlFollowsAParameterChangedByTheHost)
@@ -235,11 +230,6 @@ TEST_F (HostedEditor, KeepsItsFixedSizeWhatTheHostAsksAndHowItScalesWhileAudioRu
     }
 
     EXPECT_EQ (plugin.getActiveEditor(), nullptr);
-    const int blocks = audio.blocks.load();
-    audio.stopThread (2000);
-
-    EXPECT_GT (blocks, 50);
-    EXPECT_TRUE (audio.finite.load());
-    EXPECT_TRUE (audio.guardsIntact.load());
+    EXPECT_TRUE (audio.stopAndCheck (50));
 }
 } // namespace

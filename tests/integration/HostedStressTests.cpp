@@ -279,11 +279,7 @@ TEST_F (HostedStress, AutomationFromAnotherThreadAndFromTheParameterQueueWhileAu
         PluginHost::pumpMessages (600);
         stop = true;
         automation.join();
-        audio.stopThread (2000);
-
-        EXPECT_GT (audio.blocks.load(), 100);
-        EXPECT_TRUE (audio.finite.load());
-        EXPECT_TRUE (audio.guardsIntact.load());
+        EXPECT_TRUE (audio.stopAndCheck (100));
     }
 
     // Once the automation has stopped, the last values hold: after a reset the instance gives
@@ -332,8 +328,5 @@ TEST_F (HostedStress, StateSavedAndRestoredWhileAudioRuns)
         PluginHost::pumpMessages (random.nextInt (10));
     }
 
-    audio.stopThread (2000);
-    EXPECT_GT (audio.blocks.load(), 40);
-    EXPECT_TRUE (audio.finite.load());
-    EXPECT_TRUE (audio.guardsIntact.load());
+    EXPECT_TRUE (audio.stopAndCheck (40));
 }
