@@ -2,10 +2,9 @@
 // the X display, at its fixed size, with meters that move while audio runs, opened and closed
 // many times while audio keeps running, and following a parameter that the host changes.
 
+#include "HostedAudioThread.h"
 #include "HostedDrellin.h"
 #include "ImageChecks.h"
-
-#include <atomic>
 
 namespace
 {
@@ -87,47 +86,6 @@ bool isReddish (juce::Colour c) { return c.getRed() > 150 && c.getRed() > c.getG
 class HostedEditor : public HostedDrellin
 {
 protected:
-    // Feeds blocks to the plug-in from a thread of its own, about as fast as real time, as a host's
-    // audio thread does, until it is stopped.
-    class AudioThread : public juce::Thread
-    {
-    public:
-        AudioThread (juce::AudioProcessor& p, int blockSize)
-            : juce::Thread ("Test audio"), plugin (p), signal (testSignal (2, 44100))
-        {
-            block.setSize (2, blockSize);
-        }
-
-        ~AudioThread() override { stopThread (2000); }
-
-        void run() override
-        {
-            juce::MidiBuffer midi;
-            int position = 0;
-
-            while (! threadShouldExit())
-            {
-                const int n = block.getNumSamples();
-                for (int channel = 0; channel < 2; ++channel)
-                    block.copyFrom (channel, 0, signal, channel, position, n);
-
-                plugin.processBlock (block, midi);
-                finite = finite && allFinite (block);
-                position = (position + n) % (signal.getNumSamples() - n);
-                ++blocks;
-                wait (5);
-            }
-        }
-
-        std::atomic<int> blocks { 0 };
-        std::atomic<bool> finite { true };
-
-    private:
-        juce::AudioProcessor& plugin;
-        juce::AudioBuffer<float> signal;
-        juce::AudioBuffer<float> block;
-    };
-
     void SetUp() override
     {
         HostedDrellin::SetUp();
@@ -196,7 +154,7 @@ TEST_F (HostedEditor, ClosesAndReopensManyTimesWhileAudioRuns)
     auto& plugin = host.getInstance();
     host.prepare (44100.0, 256);
 
-    AudioThread audio (plugin, 256);
+    HostedAudioThread audio (plugin, 256, 25, testSignal (2, 44100));
     audio.startThread();
 
     for (int i = 0; i < 25; ++i)
@@ -208,11 +166,7 @@ TEST_F (HostedEditor, ClosesAndReopensManyTimesWhileAudioRuns)
     }
 
     EXPECT_EQ (plugin.getActiveEditor(), nullptr);
-    const int blocksWhileOpenAndClosing = audio.blocks.load();
-    audio.stopThread (2000);
-
-    EXPECT_GT (blocksWhileOpenAndClosing, 20);
-    EXPECT_TRUE (audio.finite.load());
+    EXPECT_TRUE (audio.stopAndCheck (20));
 }
 
 TEST_F (HostedEditor, ControlFollowsAParameterChangedByTheHost)
@@ -233,5 +187,80 @@ TEST_F (HostedEditor, ControlFollowsAParameterChangedByTheHost)
     EXPECT_NE (thumbColour, before.getPixelAt (compThumbX, compThumbLowY));
     EXPECT_EQ (after.getPixelAt (compThumbX, compThumbLowY), thumbColour) << "the thumb moved to the bottom";
     EXPECT_NE (after.getPixelAt (compThumbX, compThumbTopY), thumbColour) << "and left the top";
+}
+
+TEST_F (HostedEditor, KeepsItsFixedSizeWhatTheHostAsksAndHowItScalesWhileAudioRuns)
+{
+    auto& plugin = host.getInstance();
+    host.prepare (44100.0, 256);
+    HostedAudioThread audio (plugin, 256, 41, testSignal (2, 44100));
+    audio.startThread();
+
+    // What a host does to its editor window: ask for another size (a scale of 0), or scale the
+    // plug-in's view (a width and height of 0). The view is not resizable: it keeps 240 x 377
+    // times the scale, exactly so at 100 % after any number of other scales.
+    struct Step
+    {
+        const char* name;
+        int width, height;
+        float scale;
+    };
+
+    const Step steps[] = {
+        { "larger", 500, 600, 0.0f },         { "smaller", 100, 100, 0.0f },       { "one pixel taller", 240, 378, 0.0f },
+        { "scale 150 %", 0, 0, 1.5f },        { "scale 200 %", 0, 0, 2.0f },       { "larger at 200 %", 700, 900, 0.0f },
+        { "scale 125 %", 0, 0, 1.25f },       { "scale 75 %", 0, 0, 0.75f },       { "scale 100 %", 0, 0, 1.0f },
+        { "larger again", 300, 450, 0.0f },
+    };
+
+    for (int round = 0; round < 3; ++round)
+    {
+        // Each round opens the editor anew, at 100 %.
+        OpenEditor open (plugin);
+        ASSERT_NE (open.editor, nullptr);
+        float scale = 1.0f;
+
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (juce::String ("round ") + juce::String (round) + ", " + step.name);
+
+            if (step.scale > 0.0f)
+                open.editor->setScaleFactor (scale = step.scale);
+            else
+                open.editor->setSize (step.width, step.height);
+
+            PluginHost::pumpMessages (30);
+
+            // The host's window holds the plug-in's view as its only child.
+            ASSERT_EQ (open.editor->getNumChildComponents(), 1);
+            const auto view = open.editor->getChildComponent (0)->getBounds();
+            EXPECT_NEAR (view.getWidth(), editorWidth * scale, 1.0);
+            EXPECT_NEAR (view.getHeight(), editorHeight * scale, 1.0);
+
+            if (scale == 1.0f)
+            {
+                EXPECT_EQ (view.getWidth(), editorWidth);
+                EXPECT_EQ (view.getHeight(), editorHeight);
+            }
+
+            // A larger window than the view: the plug-in draws in its own area only.
+            if (step.scale == 0.0f && step.width > view.getWidth() + 20)
+            {
+                const auto screen = open.screen();
+                ASSERT_TRUE (screen.isValid());
+                EXPECT_EQ (screen.getPixelAt (5, 5).getARGB(), 0xff111111u);
+                EXPECT_NE (screen.getPixelAt (view.getRight() + 10, 10).getARGB(), 0xff111111u);
+            }
+        }
+
+        // Back at 100 %, the panel is laid out for its own size: the grey line under the faint band.
+        const auto screen = open.screen();
+        ASSERT_TRUE (screen.isValid());
+        EXPECT_EQ (screen.getPixelAt (5, editorHeight - 75).getARGB(), 0xff6f6f6fu);
+        EXPECT_EQ (screen.getPixelAt (5, editorHeight - 74).getARGB(), 0xff131313u) << "the faint band below it";
+    }
+
+    EXPECT_EQ (plugin.getActiveEditor(), nullptr);
+    EXPECT_TRUE (audio.stopAndCheck (50));
 }
 } // namespace
