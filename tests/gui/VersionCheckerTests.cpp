@@ -49,13 +49,12 @@ juce::StringArray threadNames()
 // The version followed by count components ".0": the same version, as long as one likes.
 juce::String zeroComponentsAfter (const juce::String& version, int count)
 {
-    juce::String text (version);
-    text.preallocateBytes ((size_t) (version.length() + 2 * count + 8));
+    std::string text (version.toStdString());
 
     for (int i = 0; i < count; ++i)
-        text << ".0";
+        text += ".0";
 
-    return text;
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 std::chrono::milliseconds millisecondsSince (Clock::time_point start)
