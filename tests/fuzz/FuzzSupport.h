@@ -46,10 +46,11 @@ inline std::filesystem::path useTemporaryHome()
     return folder;
 }
 
-/** JUCE's message manager, alive for the whole run (the parameter tree starts a timer). It is
-    never shut down: at exit, JUCE's own statics may already be gone. */
+/** JUCE's message manager, alive for the whole run (the parameter tree starts a timer), in a
+    temporary home. It is never shut down: at exit, JUCE's own statics may already be gone. */
 inline void initialiseJuce()
 {
+    useTemporaryHome();
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (juce);
 }

@@ -159,7 +159,6 @@ VersionChecker& checker()
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    fuzz::useTemporaryHome();
     fuzz::initialiseJuce();
     checker();
     return 0;
