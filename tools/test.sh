@@ -45,8 +45,9 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 # finding fails the run; the input is kept as findings-<target>-* in the fuzz build folder.
 fuzz="${build}-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRELLIN_FUZZ=ON
-cmake --build "$fuzz" --parallel "$(nproc)" --target fuzz_state_restore fuzz_stream_check fuzz_text_rules
-for run in state_restore:40 stream_check:20 text_rules:20; do
+cmake --build "$fuzz" --parallel "$(nproc)" --target fuzz_state_restore fuzz_stream_check fuzz_text_rules \
+    fuzz_version_check fuzz_settings_file
+for run in state_restore:40 stream_check:20 text_rules:20 version_check:20 settings_file:30; do
     target="${run%%:*}"
     corpus="$(mktemp -d)"
     cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"

@@ -1,6 +1,7 @@
 #include "kvl/gui/GlobalPropertiesFile.h"
 
 #include "kvl/gui/SharedObjectHolder.h"
+#include "kvl/processor/ValueTreeStreamCheck.h"
 
 #include <cstring>
 
@@ -17,8 +18,8 @@ constexpr juce::int64 maxFileBytes = 1 << 20;
 
 // The framework reads as much of a damaged binary file as it can and calls that success; this
 // accepts only a complete file in the binary format that the settings are written in: no file,
-// an empty one, or the magic number and exactly the entries it announces, within a size that
-// settings can have.
+// an empty one, or the magic number and exactly the entries it announces, each a well-formed
+// UTF-8 text, within a size that settings can have.
 bool isMissingOrComplete (const juce::File& file)
 {
     if (! file.exists() || (file.existsAsFile() && file.getSize() == 0))
@@ -47,7 +48,10 @@ bool isMissingOrComplete (const juce::File& file)
     {
         const auto* end = static_cast<const char*> (std::memchr (bytes + position, 0, size - position));
 
-        if (end == nullptr)
+        // A text that is not well-formed UTF-8 would be written back malformed: the framework
+        // measures it up to the first byte that decodes as a zero, and writes that many bytes.
+        if (end == nullptr
+            || ! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (bytes + position), (size_t) (end - bytes) - position))
             return false;
 
         position = (size_t) (end - bytes) + 1;

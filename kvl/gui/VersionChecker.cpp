@@ -3,6 +3,7 @@
 #include "BuildIdentity.h"
 
 #include <optional>
+#include <string_view>
 
 namespace kvl
 {
@@ -35,6 +36,15 @@ const auto checkInterval = juce::RelativeTime::hours (6.0);
 // moved across time zones; trusting it would stop the checks until that time.
 const auto plausibleFuture = juce::RelativeTime::days (7.0);
 
+// Whether the text is not empty and each of its bytes is one of the allowed (ASCII) characters.
+// Checked on the bytes: the framework reads a stray byte of a text that is not well-formed
+// UTF-8 as an ASCII character ("\xb1" as "1"), so a character test would pass such texts.
+bool consistsOf (const juce::String& text, std::string_view allowed)
+{
+    const std::string_view bytes (text.toRawUTF8());
+    return ! bytes.empty() && bytes.find_first_not_of (allowed) == std::string_view::npos;
+}
+
 // The field's value: its default when the key is absent, nothing when the stored text is not
 // a plain decimal number in the field's range.
 std::optional<int> readField (const juce::PropertySet& settings, const CheckTimeField& field)
@@ -44,7 +54,7 @@ std::optional<int> readField (const juce::PropertySet& settings, const CheckTime
 
     const auto text = settings.getValue (field.key);
 
-    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+    if (! consistsOf (text, "0123456789") || text.getNumBytesAsUTF8() > 9)
         return std::nullopt;
 
     const auto value = text.getIntValue();
@@ -55,25 +65,32 @@ std::optional<int> readField (const juce::PropertySet& settings, const CheckTime
     return value;
 }
 
-// The next dot-separated component from position on, without leading zeros ("" for 0), and
-// position moved past its dot.
-juce::String nextComponent (const juce::String& text, int& position)
+// The next dot-separated component from p on, without leading zeros (empty for 0), and p
+// moved past its dot. Works on the bytes, so that it walks the text once, however long, and
+// stays inside it whatever it holds.
+std::string_view nextComponent (const char*& p)
 {
-    if (position >= text.length())
-        return {};
+    while (*p == '0')
+        ++p;
 
-    const auto dot = text.indexOfChar (position, '.');
-    const auto end = dot < 0 ? text.length() : dot;
-    const auto component = text.substring (position, end);
-    position = end + 1;
-    return component.trimCharactersAtStart ("0");
+    const auto* start = p;
+
+    while (*p != 0 && *p != '.')
+        ++p;
+
+    const std::string_view component (start, static_cast<size_t> (p - start));
+
+    if (*p == '.')
+        ++p;
+
+    return component;
 }
 
 // Two components as numbers: the longer is the larger, texts of one length compare in order.
-int compareComponents (const juce::String& a, const juce::String& b)
+int compareComponents (std::string_view a, std::string_view b)
 {
-    if (a.length() != b.length())
-        return a.length() < b.length() ? -1 : 1;
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
 
     return a.compare (b);
 }
@@ -193,7 +210,9 @@ VersionChecker::UpdateInfo VersionChecker::getUpdateInfo() const
 
 void VersionChecker::setLatestVersion (const juce::String& text)
 {
-    if (text.isEmpty() || ! text.containsOnly ("0123456789.") || text == currentVersion)
+    // No longer than a reply can be: the stored version comes from the settings file, which
+    // may hold anything.
+    if (! consistsOf (text, "0123456789.") || text.getNumBytesAsUTF8() > (size_t) maxReplyBytes || text == currentVersion)
         return;
 
     const auto newer = isNewerVersion (currentVersion, text);
@@ -205,12 +224,12 @@ void VersionChecker::setLatestVersion (const juce::String& text)
 
 bool VersionChecker::isNewerVersion (const juce::String& current, const juce::String& candidate)
 {
-    int currentPosition = 0, candidatePosition = 0;
+    const char* currentPosition = current.toRawUTF8();
+    const char* candidatePosition = candidate.toRawUTF8();
 
-    while (currentPosition < current.length() || candidatePosition < candidate.length())
+    while (*currentPosition != 0 || *candidatePosition != 0)
     {
-        const auto order = compareComponents (nextComponent (current, currentPosition),
-                                              nextComponent (candidate, candidatePosition));
+        const auto order = compareComponents (nextComponent (currentPosition), nextComponent (candidatePosition));
 
         if (order != 0)
             return order < 0;

@@ -70,7 +70,8 @@ public:
     /** Both of the above from one consistent reading: use this where both are shown. */
     UpdateInfo getUpdateInfo() const;
 
-    /** Takes a version text if it is a bare version number other than the product's own. */
+    /** Takes a version text if it is a bare version number other than the product's own, of
+        at most maxReplyBytes. */
     void setLatestVersion (const juce::String& text);
 
     /** Whether candidate names a later version than current: dot-separated decimal components

@@ -165,6 +165,15 @@ void DrellinAudioProcessorEditor::paint (juce::Graphics& g)
 
 void DrellinAudioProcessorEditor::resized()
 {
+    // The panel has one size. The framework's VST3 wrapper re-applies the editor's size after
+    // each change of the host's scale, converted through the old scale and rounded up, one
+    // pixel more every time: take the fixed size back, which lays the panel out again.
+    if (getWidth() != editorWidth || getHeight() != editorHeight)
+    {
+        setSize (editorWidth, editorHeight);
+        return;
+    }
+
     const int w = getWidth();
     const int h = getHeight();
 

@@ -59,6 +59,15 @@ TEST_F (EditorTest, LaysOutItsFixedSizeExactly)
     check ("after construction");
     editor->resized();
     check ("after a second layout");
+
+    // The framework's VST3 wrapper re-applies sizes rounded through the host's scale (one pixel
+    // taller after each change of scale): the panel takes its own size back.
+    for (const auto& other : { juce::Rectangle<int> (0, 0, 240, 378), { 0, 0, 500, 300 }, { 0, 0, 100, 100 } })
+    {
+        editor->setBounds (other);
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 240, 377)) << other.toString();
+        check ("after another size was applied");
+    }
 }
 
 TEST_F (EditorTest, ChildrenPaintInOrderAndTheNoticeStartsHidden)

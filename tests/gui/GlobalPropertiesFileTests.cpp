@@ -146,6 +146,9 @@ TEST (GlobalPropertiesFile, AFileThatCannotBeReadGivesDefaultsAndIsLeftAsItIs)
         { "more entries announced than present", writeBytes ("PROP\x05\x00\x00\x00key\0value\0", 18), false },
         { "negative number of entries", writeBytes ("PROP\xff\xff\xff\xff", 8), false },
         { "only the magic number", writeBytes ("PROP", 4), false },
+        // Would be written back with the key's end lost and the next text run into it.
+        { "a key that is not UTF-8", writeBytes ("PROP\x01\x00\x00\x00LatestVersionCheckD\x9f\x80\0" "17\0", 30), false },
+        { "a value that is not UTF-8", writeBytes ("PROP\x01\x00\x00\x00key\0\xb1" "2\0", 15), false },
         { "far too large",
           [] (const juce::File& file)
           {

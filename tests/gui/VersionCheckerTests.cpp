@@ -46,6 +46,17 @@ juce::StringArray threadNames()
     return names;
 }
 
+// The version followed by count components ".0": the same version, as long as one likes.
+juce::String zeroComponentsAfter (const juce::String& version, int count)
+{
+    std::string text (version.toStdString());
+
+    for (int i = 0; i < count; ++i)
+        text += ".0";
+
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
 std::chrono::milliseconds millisecondsSince (Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start);
@@ -145,6 +156,16 @@ TEST (VersionChecker, NewerVersionsCompareNumerically)
 
     for (const auto& c : cases)
         EXPECT_EQ (VersionChecker::isNewerVersion (c.current, c.candidate), c.newer) << c.current << " < " << c.candidate;
+
+    // Any bytes at all, without reading past the end: "\xff" announces three more bytes.
+    const auto truncated = juce::String::fromUTF8 ("1.0.1\xff");
+    EXPECT_NE (VersionChecker::isNewerVersion ("1.0.1", truncated), VersionChecker::isNewerVersion (truncated, "1.0.1"));
+
+    // Long texts are compared in one pass (a settings file may hold anything).
+    const auto longZeros = zeroComponentsAfter ("1.0.1", 500000);
+    EXPECT_TRUE (VersionChecker::isNewerVersion ("1.0.1", longZeros + ".1"));
+    EXPECT_FALSE (VersionChecker::isNewerVersion ("1.0.1", longZeros));
+    EXPECT_FALSE (VersionChecker::isNewerVersion (longZeros + ".1", "1.0.1"));
 }
 
 class VersionCheckerWithSettings : public ::testing::Test
@@ -238,6 +259,7 @@ TEST_F (VersionCheckerWithSettings, RepliesFromTheServer)
     };
 
     const std::string atTheLimit = "2." + std::string (VersionChecker::maxReplyBytes - 2, '0');
+    const auto longStored = zeroComponentsAfter ("1.0.1", 500000) + ".1";
 
     const Case cases[] = {
         { "newer", {}, TestHttpServer::Reply { 200, "1.0.2" }, true, "1.0.2" },
@@ -253,12 +275,17 @@ TEST_F (VersionCheckerWithSettings, RepliesFromTheServer)
         { "at the length limit", {}, TestHttpServer::Reply { 200, atTheLimit }, true, atTheLimit },
         { "over the length limit", {}, TestHttpServer::Reply { 200, atTheLimit + "0" }, false, "1.0.1" },
         { "a megabyte", {}, TestHttpServer::Reply { 200, std::string (1 << 20, '9') }, false, "1.0.1" },
+        { "digits that are not UTF-8", {}, TestHttpServer::Reply { 200, "\xb2.0" }, false, "1.0.1" },
+        { "a truncated UTF-8 sequence", {}, TestHttpServer::Reply { 200, "1.0.2\xff" }, false, "1.0.1" },
         { "an error status", {}, TestHttpServer::Reply { 404, "404" }, false, "1.0.1" },
         { "an error status with a stored update", "1.0.3", TestHttpServer::Reply { 500, "2.0" }, true, "1.0.3" },
         { "no reply body", {}, TestHttpServer::Reply { 204, "" }, false, "1.0.1" },
         { "refused", {}, std::nullopt, false, "1.0.1" },
         { "refused with a stored update", "1.0.3", std::nullopt, true, "1.0.3" },
         { "a malformed stored version", "1.0.3\n", std::nullopt, false, "1.0.1" },
+        { "a stored version over the length limit", atTheLimit + "0", std::nullopt, false, "1.0.1" },
+        { "a stored version that is not UTF-8", juce::String::fromUTF8 ("\xb2.0"), std::nullopt, false, "1.0.1" },
+        { "a stored version of a million characters", longStored, std::nullopt, false, "1.0.1" },
     };
 
     for (const auto& c : cases)

@@ -19,6 +19,11 @@ void HostedDrellin::SetUp()
     ASSERT_TRUE (host.isLoaded()) << host.getError();
 }
 
+void HostedDrellin::TearDown()
+{
+    EXPECT_EQ (host.getGuardViolations(), 0) << "blocks the plug-in wrote outside of";
+}
+
 std::unique_ptr<PluginHost> HostedDrellin::loadAnother()
 {
     return std::make_unique<PluginHost> (bundle());

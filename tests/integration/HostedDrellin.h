@@ -28,6 +28,8 @@ protected:
     static juce::File bundle();
 
     void SetUp() override;
+    /** Checks that the plug-in wrote nothing outside the blocks that host.render handed it. */
+    void TearDown() override;
 
     /** A second, independent instance of the same bundle. */
     static std::unique_ptr<PluginHost> loadAnother();

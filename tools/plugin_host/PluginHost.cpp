@@ -161,7 +161,7 @@ juce::AudioBuffer<float> PluginHost::render (const juce::AudioBuffer<float>& inp
     juce::AudioBuffer<float> output (numOuts, numSamples);
     output.clear();
 
-    juce::AudioBuffer<float> work (juce::jmax (1, numIns, numOuts), preparedBlockSize);
+    GuardedBuffer work (juce::jmax (1, numIns, numOuts), preparedBlockSize);
     juce::MidiBuffer midi;
 
     std::size_t nextSize = 0;
@@ -181,14 +181,16 @@ juce::AudioBuffer<float> PluginHost::render (const juce::AudioBuffer<float>& inp
         for (int done = 0; done < size;)
         {
             const int n = juce::jmin (size - done, preparedBlockSize);
-            juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), work.getNumChannels(), n);
-            block.clear();
+            auto block = work.block (n);
 
             for (int channel = 0; channel < numInputsUsed; ++channel)
                 block.copyFrom (channel, 0, input, channel, position + done, n);
 
             midi.clear();
             instance->processBlock (block, midi);
+
+            if (! work.guardsIntact())
+                ++guardViolations;
 
             for (int channel = 0; channel < numOuts; ++channel)
                 output.copyFrom (channel, position + done, block, channel, 0, n);

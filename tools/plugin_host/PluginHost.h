@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuardedBuffer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -75,6 +77,10 @@ public:
         start when the list runs out. Sizes of zero or less are skipped. */
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes);
 
+    /** How many blocks of render so far the plug-in wrote outside of: each block is handed over
+        in channel buffers with guard samples around them (GuardedBuffer). */
+    int getGuardViolations() const noexcept                   { return guardViolations; }
+
     /** Finds a parameter by its ID or by its name.
 
         Through VST3 a parameter's ID is a number; a JUCE plug-in derives it from its own
@@ -121,6 +127,7 @@ private:
     bool prepared = false;
     double preparedRate = 0.0;
     int preparedBlockSize = 0;
+    int guardViolations = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PluginHost)
 };
