@@ -51,6 +51,6 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
           -R '^(engine_tests|processor_tests|arm_fastmath_check)$' || status=1
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/tests/gui_tests" --gtest_brief=1 \
+    env DRELLIN_USER_MODE_EMULATION=1 qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/tests/gui_tests" --gtest_brief=1 \
                  --gtest_filter='MainCogMenuPrefab.AboutText*' || status=1
 exit "$status"
