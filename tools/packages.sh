@@ -19,11 +19,33 @@ DRELLIN_PACKAGES=(
     libclang-rt-dev
 )
 
-# Prints the packages of the list that are not installed, one per line.
+# The 64-bit Arm build (tools/test-arm64.sh): the arm64 development packages of what JUCE links
+# or includes in this configuration, from Debian's multiarch archive. Not part of the list
+# above: adding the architecture and its packages takes minutes and is needed only there.
+# Each -dev package must be at the same version as its amd64 twin, so apt may update amd64
+# packages to the archive's current point release; it never removes one (see below).
+DRELLIN_ARM64_PACKAGES=(
+    libfreetype-dev:arm64       # the typeface renderer (juce_graphics)
+    libpng-dev:arm64            # Debian's JUCE uses the system PNG and JPEG libraries
+    libjpeg62-turbo-dev:arm64
+    libcurl4-gnutls-dev:arm64   # the update check (the same curl flavour as the amd64 build's)
+    libx11-dev:arm64            # the X11 headers juce_gui_basics includes (the libraries are
+    libxext-dev:arm64           # loaded at run time)
+    libxrandr-dev:arm64
+    libxinerama-dev:arm64
+    libxrender-dev:arm64
+    libxcomposite-dev:arm64
+    libxcursor-dev:arm64
+    libgtest-dev:arm64          # the unit tests built for Arm
+)
+
+# Prints the packages of the named list (DRELLIN_PACKAGES unless given) that are not installed,
+# one per line.
 drellin_missing_packages()
 {
+    local -n list="${1:-DRELLIN_PACKAGES}"
     local package
-    for package in "${DRELLIN_PACKAGES[@]}"; do
+    for package in "${list[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             echo "$package"
         fi
@@ -43,6 +65,15 @@ drellin_apt_install()
     fi
 
     "${sudo[@]}" apt-get update
+
+    # Never let an installation remove a package (multiarch conflicts show up as removals).
+    local removals
+    removals="$(apt-get install -s --no-install-recommends "$@" | grep '^Remv' || true)"
+    if [ -n "$removals" ]; then
+        echo "Installing $* would remove packages; nothing was installed:" >&2
+        echo "$removals" >&2
+        return 1
+    fi
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$@"
 }
 
@@ -53,12 +84,35 @@ drellin_install_packages()
     local packages
     case "${1:-}" in
         all) packages=("${DRELLIN_PACKAGES[@]}") ;;
-        missing) mapfile -t packages < <(drellin_missing_packages) ;;
+        missing) mapfile -t packages < <(drellin_missing_packages DRELLIN_PACKAGES) ;;
         *) echo "drellin_install_packages: all or missing" >&2; return 2 ;;
     esac
 
     if [ "${#packages[@]}" -eq 0 ]; then
         return 0
+    fi
+
+    echo "Installing: ${packages[*]}"
+    drellin_apt_install "${packages[@]}"
+}
+
+# The 64-bit Arm build's packages (DRELLIN_ARM64_PACKAGES) that are missing, with the arm64
+# architecture added to dpkg first when it is not there yet; nothing at all when all are there.
+drellin_install_arm64_packages()
+{
+    local packages
+    mapfile -t packages < <(drellin_missing_packages DRELLIN_ARM64_PACKAGES)
+    if [ "${#packages[@]}" -eq 0 ]; then
+        return 0
+    fi
+
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        echo "Adding the arm64 architecture to dpkg"
+        if [ "$(id -u)" -ne 0 ]; then
+            sudo dpkg --add-architecture arm64
+        else
+            dpkg --add-architecture arm64
+        fi
     fi
 
     echo "Installing: ${packages[*]}"

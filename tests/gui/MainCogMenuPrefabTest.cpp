@@ -206,6 +206,13 @@ TEST (MainCogMenuPrefab, AboutTextNamesProductBuildRightsAndTrademarks)
 {
     const auto lines = juce::StringArray::fromLines (kvl::MainCogMenuPrefab::getAboutText());
     const auto year = juce::String (juce::Time::getCompilationDate().getYear());
+    // The processor the code is compiled for, as the build names it (tools/test-arm64.sh runs
+    // this test built for 64-bit Arm).
+#if defined (__aarch64__)
+    const juce::String expectedProcessorName ("ARM64");
+#else
+    const juce::String expectedProcessorName ("x86-64 (AVX2)");
+#endif
 
     ASSERT_EQ (lines.size(), 10) << "nine lines, each ended by a line end";
     const struct
@@ -214,7 +221,7 @@ TEST (MainCogMenuPrefab, AboutTextNamesProductBuildRightsAndTrademarks)
         juce::String text;
     } cases[] = {
         { 0, "Kalvex Audio - Drellin" },
-        { 1, juce::String ("Version 1.0.1 ") + kvl::build::processorName },
+        { 1, "Version 1.0.1 " + expectedProcessorName },
         { 2, {} },
         { 4, kvl::build::makerWebAddress },
         { 5, {} },
@@ -229,7 +236,5 @@ TEST (MainCogMenuPrefab, AboutTextNamesProductBuildRightsAndTrademarks)
 
     EXPECT_TRUE (lines[3].contains ("-" + year + " Kalvex Audio")) << lines[3];
     EXPECT_TRUE (kvl::MainCogMenuPrefab::getAboutText().endsWith ("Inc.\n"));
-    EXPECT_TRUE (juce::String (kvl::build::processorName) == "ARM64"
-                 || juce::String (kvl::build::processorName) == "x86-64 (AVX2)");
 }
 } // namespace

@@ -168,6 +168,13 @@ bool RealtimeMonitor::isCounting() { return ! DRELLIN_SANITIZED_BUILD; }
 
 bool runsWithoutSystemCalls (const std::function<void()>& work)
 {
+    // Under user-mode emulation (the tests built for 64-bit Arm, run by qemu-aarch64) the
+    // emulator makes system calls of its own for the code it translates, so the strict mode
+    // would stop it, not the work: the check holds only natively. Allocations and locks are
+    // still counted there.
+    if (std::getenv ("DRELLIN_USER_MODE_EMULATION") != nullptr)
+        return true;
+
     const pid_t child = fork();
 
     if (child < 0)
