@@ -220,9 +220,9 @@ TEST (MakerIdentity, OpensOnlyWellFormedAddresses)
     kvl::MakerIdentity::openWebSite ({});
     EXPECT_TRUE (launched.urls.empty());
 
-    kvl::MakerIdentity::openWebSite ("https://www.example.com/");
+    kvl::MakerIdentity::openWebSite ("http://127.0.0.1/");
     ASSERT_EQ (launched.urls.size(), 1u);
-    EXPECT_EQ (launched.urls[0], "https://www.example.com/");
+    EXPECT_EQ (launched.urls[0], "http://127.0.0.1/");
 }
 
 TEST_F (MainFooterPrefabTest, PaintsItsBackgroundSlightlyLighterThanTheEditors)
