@@ -11,17 +11,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DRELLIN_ARM64_BUILD_DIR:-$root/build-arm64}"
 jobs="${DRELLIN_JOBS:-$(nproc)}"
 
-test_home="$(mktemp -d)"
-trap 'rm -rf "$test_home"' EXIT
-export HOME="$test_home"
-
-source "$root/tools/packages.sh"
-drellin_install_packages missing
+source "$root/tools/test-environment.sh"
 drellin_install_arm64_packages
-
-update_server="http://127.0.0.1:9"
-export no_proxy='*' NO_PROXY='*'
-unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
       -DCMAKE_TOOLCHAIN_FILE="$root/builds/toolchain-linux-aarch64.cmake" \
@@ -46,11 +37,6 @@ echo "Bundle: $module"
 # The tests, run through the toolchain's emulator by ctest: the engine and processor suites
 # (golden renders included), the stand-alone check of the fast arithmetic, and the About text's
 # processor name from the widget kit's tests.
-status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-          -R '^(engine_tests|processor_tests|arm_fastmath_check)$' || status=1
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    env DRELLIN_USER_MODE_EMULATION=1 qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/tests/gui_tests" --gtest_brief=1 \
-                 --gtest_filter='MainCogMenuPrefab.AboutText*' || status=1
-exit "$status"
+          -R '^(engine_tests|processor_tests|arm_fastmath_check|gui_tests_about_text)$'
