@@ -23,6 +23,12 @@ if(DRELLIN_HOST_JUCE_DIRS AND NOT JUCE_DIR)
 endif()
 # pkg-config answers for arm64 only: its own .pc files and the architecture-independent ones.
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
-# Programs built here run under user-mode emulation (Debian's qemu-user), with the arm64
-# dynamic loader and libraries of the multiarch packages.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# Programs built here run under user-mode emulation (Debian's qemu-user). The dynamic loader
+# and the C and C++ run-time libraries are the cross compiler's own (/usr/aarch64-linux-gnu/lib,
+# seen as /lib through -L), the other libraries those of the multiarch packages
+# (/lib/aarch64-linux-gnu). The loader searches the multiarch folder before /lib, and the
+# multiarch C library (libc6:arm64) is a different build of the same glibc: paired with the
+# cross loader it reads the loader's private data at the wrong places, and the first thread
+# a program starts spins for ever in pthread_create. LD_LIBRARY_PATH puts /lib first, so that
+# the loader and the C library always come from one package.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/lib)

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # The Debian packages that building and testing Drellin needs, and a function that installs
-# them. Sourced by tools/install.sh and tools/test.sh.
+# them. Sourced by tools/install.sh and tools/test-environment.sh.
 
 DRELLIN_PACKAGES=(
     juce-modules-source   # JUCE 7.0.5 modules and CMake support; pulls in the -dev packages JUCE needs

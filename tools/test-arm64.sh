@@ -2,7 +2,7 @@
 # The 64-bit Arm deliverable: installs the arm64 development packages that are missing,
 # cross-builds Kalvex_Drellin.vst3 for aarch64-linux with the engine, processor and widget-kit
 # tests in build-arm64/, checks the bundle's layout and runs the tests under user-mode emulation
-# (qemu-aarch64) on a virtual X server. Too slow for every CI run (see the README).
+# (qemu-aarch64) on a virtual X server. Not part of tools/test.sh (see the README for its times).
 # The build folder is build-arm64/ unless DRELLIN_ARM64_BUILD_DIR names another; the number of
 # compile jobs is DRELLIN_JOBS (default: all processors).
 set -euo pipefail
@@ -11,17 +11,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DRELLIN_ARM64_BUILD_DIR:-$root/build-arm64}"
 jobs="${DRELLIN_JOBS:-$(nproc)}"
 
-test_home="$(mktemp -d)"
-trap 'rm -rf "$test_home"' EXIT
-export HOME="$test_home"
-
-source "$root/tools/packages.sh"
-drellin_install_packages missing
+source "$root/tools/test-environment.sh"
 drellin_install_arm64_packages
-
-update_server="http://127.0.0.1:9"
-export no_proxy='*' NO_PROXY='*'
-unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
       -DCMAKE_TOOLCHAIN_FILE="$root/builds/toolchain-linux-aarch64.cmake" \
@@ -46,11 +37,6 @@ echo "Bundle: $module"
 # The tests, run through the toolchain's emulator by ctest: the engine and processor suites
 # (golden renders included), the stand-alone check of the fast arithmetic, and the About text's
 # processor name from the widget kit's tests.
-status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-          -R '^(engine_tests|processor_tests|arm_fastmath_check)$' || status=1
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    env DRELLIN_USER_MODE_EMULATION=1 qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/tests/gui_tests" --gtest_brief=1 \
-                 --gtest_filter='MainCogMenuPrefab.AboutText*' || status=1
-exit "$status"
+          -R '^(engine_tests|processor_tests|arm_fastmath_check|gui_tests_about_text)$'

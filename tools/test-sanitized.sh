@@ -10,20 +10,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DRELLIN_ASAN_BUILD_DIR:-$root/build-asan}"
 jobs="${DRELLIN_JOBS:-$(nproc)}"
 
-# Nothing the tests run may touch the real user's home (settings files, installed plug-ins).
-test_home="$(mktemp -d)"
-trap 'rm -rf "$test_home"' EXIT
-export HOME="$test_home"
-
-source "$root/tools/packages.sh"
-drellin_install_packages missing
-
-# As in tools/test.sh: the update check asks a loopback port on which nothing listens.
-export no_proxy='*' NO_PROXY='*'
-unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
+source "$root/tools/test-environment.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DDRELLIN_SANITIZE=address,undefined -DDRELLIN_UPDATE_SERVER="http://127.0.0.1:9" \
+      -DDRELLIN_SANITIZE=address,undefined -DDRELLIN_UPDATE_SERVER="$update_server" \
       -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=OFF
 cmake --build "$build" --parallel "$jobs" \
       --target engine_tests processor_tests gui_tests editor_tests integration_tests

@@ -7,20 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DRELLIN_BUILD_DIR:-$root/build}"
 
-# Nothing the tests run may touch the real user's home (settings files, installed plug-ins).
-test_home="$(mktemp -d)"
-trap 'rm -rf "$test_home"' EXIT
-export HOME="$test_home"
-
-source "$root/tools/packages.sh"
-drellin_install_packages missing
-
-# Nothing the test build runs may reach out of the machine: its update check asks a loopback
-# port on which nothing listens (passed on every configure, since install.sh shares build/),
-# and no request of the tests goes through a proxy.
-update_server="http://127.0.0.1:9"
-export no_proxy='*' NO_PROXY='*'
-unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
+source "$root/tools/test-environment.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
       -DDRELLIN_UPDATE_SERVER="$update_server" \

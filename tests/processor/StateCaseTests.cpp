@@ -3,6 +3,7 @@
 // and whatever it restores survives the plug-in's own save and a second restore unchanged.
 
 #include "StateTestSupport.h"
+#include "UserModeEmulation.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,7 @@ constexpr bool checkRestoreTime = false;
 #else
 constexpr bool checkRestoreTime = true;
 #endif
+const double restoreBoundMs = testing_support::wallTimeBoundMs (500.0);
 
 class StateCase : public ::testing::TestWithParam<juce::File>
 {
@@ -151,7 +153,9 @@ TEST_P (StateCase, AnswersQuicklyAndLeavesOnlyFiniteValues)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     restore (processor, blob);
     if (checkRestoreTime)
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+    {
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, restoreBoundMs);
+    }
 
     expectFiniteAndInRange (processor);
 
@@ -190,7 +194,7 @@ TEST_P (StateCase, WhatIsRestoredSurvivesItsOwnSaveAndASecondRestore)
     DrellinAudioProcessor fresh;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     restore (fresh, saved);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, restoreBoundMs);
 
     EXPECT_EQ (plainValues (fresh), plainValues (processor));
     EXPECT_TRUE (fresh.apvts.state.isEquivalentTo (processor.apvts.state)) << "the second restore lost part of the state";

@@ -3,6 +3,7 @@
 
 #include "CraftedStreams.h"
 #include "StateTestSupport.h"
+#include "UserModeEmulation.h"
 
 #include "plugin/DrellinAudioProcessor.h"
 
@@ -45,7 +46,7 @@ protected:
         EXPECT_TRUE (processor.apvts.state == treeBefore) << "the state was replaced";
         EXPECT_TRUE (processor.apvts.copyState().isEquivalentTo (contentBefore));
         EXPECT_EQ (plainValues (processor), valuesBefore);
-        EXPECT_LT (elapsedMs, 1000.0);
+        EXPECT_LT (elapsedMs, testing_support::wallTimeBoundMs (1000.0));
     }
 
     void expectIgnored (const juce::MemoryBlock& block, const std::string& what)

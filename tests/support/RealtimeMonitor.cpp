@@ -1,4 +1,5 @@
 #include "RealtimeMonitor.h"
+#include "UserModeEmulation.h"
 
 #ifndef DRELLIN_SANITIZED_BUILD
  #define DRELLIN_SANITIZED_BUILD 0
@@ -11,8 +12,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -168,12 +167,11 @@ bool RealtimeMonitor::isCounting() { return ! DRELLIN_SANITIZED_BUILD; }
 
 bool runsWithoutSystemCalls (const std::function<void()>& work)
 {
-    // Under user-mode emulation (the tests built for 64-bit Arm, run by qemu-aarch64) the
-    // emulator makes system calls of its own for the code it translates, so the strict mode
-    // would stop it, not the work: the check holds only natively. Allocations and locks are
-    // still counted there.
-    if (std::getenv ("DRELLIN_USER_MODE_EMULATION") != nullptr)
-        return true;
+    // Under user-mode emulation the emulator makes system calls of its own for the code it
+    // translates, and so refuses the strict mode: the check holds only natively. The work
+    // still runs in a child there, so that what it reports reaches the caller; allocations
+    // and locks are counted under emulation as natively.
+    const bool strict = ! runsUnderUserModeEmulation();
 
     const pid_t child = fork();
 
@@ -182,7 +180,7 @@ bool runsWithoutSystemCalls (const std::function<void()>& work)
 
     if (child == 0)
     {
-        if (prctl (PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0)
+        if (strict && prctl (PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0)
             _exit (2);
 
         work();

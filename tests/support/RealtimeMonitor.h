@@ -36,6 +36,7 @@ private:
 // and exit (the kernel's strict secure-computing mode); any other system call kills the
 // child. Returns true when work ran to its end without one. Prepare everything before
 // (the child inherits the memory), and let work touch only memory that exists already.
+// Under user-mode emulation, which refuses the strict mode, work runs in the child without it.
 bool runsWithoutSystemCalls (const std::function<void()>& work);
 
 // The audio thread's promise for work, as test expectations: run once under a RealtimeMonitor

@@ -1,0 +1,21 @@
+# shellcheck shell=bash
+# What every test command (tools/test.sh, test-sanitized.sh, test-arm64.sh) sets up before it
+# builds, sourced with `root` set to the source tree: a temporary home, the missing packages,
+# a loopback update server and no proxies.
+
+# Nothing the tests run may touch the real user's home (settings files, installed plug-ins).
+drellin_test_home="$(mktemp -d)"
+trap 'rm -rf "$drellin_test_home"' EXIT
+export HOME="$drellin_test_home"
+
+# shellcheck disable=SC2154 # root is set by the sourcing script
+source "$root/tools/packages.sh"
+drellin_install_packages missing
+
+# Nothing a test build runs may reach out of the machine: its update check asks a loopback port
+# on which nothing listens (pass it on every configure, since install.sh shares build/), and no
+# request of the tests goes through a proxy.
+# shellcheck disable=SC2034 # read by the sourcing script
+update_server="http://127.0.0.1:9"
+export no_proxy='*' NO_PROXY='*'
+unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
