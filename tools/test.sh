@@ -30,11 +30,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 # The fuzz targets, built with Clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # (JUCE included), each run for a bounded time from a scratch copy of its seed corpus. Any
 # finding fails the run; the input is kept as findings-<target>-* in the fuzz build folder.
+# fuzz_hosted_state loads the plug-in module built (and instrumented) in the same tree.
 fuzz="${build}-fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRELLIN_FUZZ=ON
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRELLIN_FUZZ=ON \
+      -DDRELLIN_UPDATE_SERVER="$update_server"
 cmake --build "$fuzz" --parallel "$(nproc)" --target fuzz_state_restore fuzz_stream_check fuzz_text_rules \
-    fuzz_version_check fuzz_settings_file
-for run in state_restore:40 stream_check:20 text_rules:20 version_check:20 settings_file:30; do
+    fuzz_version_check fuzz_settings_file fuzz_hosted_state
+for run in state_restore:40 stream_check:20 text_rules:20 version_check:20 settings_file:30 hosted_state:30; do
     target="${run%%:*}"
     corpus="$(mktemp -d)"
     cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"

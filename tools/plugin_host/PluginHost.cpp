@@ -246,6 +246,22 @@ bool PluginHost::setParameterText (const juce::String& idOrName, const juce::Str
     return true;
 }
 
+Steinberg::Vst::IComponent* PluginHost::getComponent() const
+{
+    struct ComponentFinder : public juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    };
+
+    ComponentFinder finder;
+
+    if (instance != nullptr)
+        instance->getExtensions (finder);
+
+    return finder.component;
+}
+
 juce::StringArray PluginHost::getProgramNames() const
 {
     juce::StringArray names;
@@ -258,16 +274,7 @@ juce::StringArray PluginHost::getProgramNames() const
 
     using namespace Steinberg;
 
-    struct ComponentFinder : public juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Vst::IComponent* component = nullptr;
-    };
-
-    ComponentFinder finder;
-    instance->getExtensions (finder);
-
-    FUnknown* component = finder.component;
+    FUnknown* component = getComponent();
     Vst::IUnitInfo* units = nullptr;
 
     if (component == nullptr
@@ -330,10 +337,15 @@ juce::MemoryBlock PluginHost::getComponentState() const
 
 void PluginHost::setComponentState (const juce::MemoryBlock& componentState)
 {
+    setState (hostStateFor (componentState));
+}
+
+juce::MemoryBlock PluginHost::hostStateFor (const juce::MemoryBlock& componentState)
+{
     juce::XmlElement xml ("VST3PluginState");
     xml.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
 
     juce::MemoryBlock state;
     juce::AudioProcessor::copyXmlToBinary (xml, state);
-    setState (state);
+    return state;
 }

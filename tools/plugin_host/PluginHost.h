@@ -50,6 +50,8 @@ public:
     /** The description of the loaded plug-in, as a host's plug-in list would store it. */
     const juce::PluginDescription& getDescription() const     { return description; }
     juce::AudioPluginInstance& getInstance() const            { return *instance; }
+    /** The plug-in's VST3 component, as JUCE's hosting holds it (not reference-counted here). */
+    Steinberg::Vst::IComponent* getComponent() const;
 
     /** Prepares the instance for the given rate and largest block, with the instance's current
         bus layout, then pumps the message loop briefly so that the latency arrives. */
@@ -113,6 +115,10 @@ public:
     /** Hands these exact bytes to the plug-in as its state, as a host does when it reloads a
         project (wrapped as JUCE's hosting stores them, with no controller part). */
     void setComponentState (const juce::MemoryBlock& componentState);
+
+    /** The state that JUCE's hosting stores for a plug-in whose component wrote these bytes
+        (and whose controller wrote nothing): what setComponentState hands to the instance. */
+    static juce::MemoryBlock hostStateFor (const juce::MemoryBlock& componentState);
 
     /** The ID that a JUCE plug-in's VST3 wrapper gives the parameter with this string ID. */
     static juce::String vst3ParameterIdFor (const juce::String& juceParameterId);

@@ -1,0 +1,195 @@
+// State blobs through the plug-in's own VST3 state interface, as a host hands a project's
+// state back: the plug-in module built in this tree, loaded once through JUCE's VST3 hosting,
+// reads the bytes unchanged as the stream of its IComponent::setState; then its controller is
+// told (IEditController::setComponentState) and the host re-reads every parameter. Afterwards
+// every parameter the host sees is a finite value inside 0..1, the latency is the one the
+// instance reported before, a short render keeps finite input finite and stays inside its
+// blocks, and what IComponent::getState then writes restores to the same bytes.
+//
+// DRELLIN_WRITE_HOSTED_CORPUS=<folder> writes the seed corpus (states saved through
+// IComponent::getState by the hosted instance, a truncated one, an empty one) and exits:
+//
+//     DRELLIN_WRITE_HOSTED_CORPUS=tests/fuzz/corpus/hosted_state build-fuzz/tests/fuzz/fuzz_hosted_state
+
+#include "FuzzSupport.h"
+
+#include "PluginHost.h"
+
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 64;
+constexpr int numParameters = 5;
+
+PluginHost* host = nullptr;
+juce::MemoryBlock defaultState;
+Steinberg::int32 preparedLatency = 0;
+
+/** What the plug-in's component writes into a host's memory stream. */
+juce::MemoryBlock componentState()
+{
+    Steinberg::MemoryStream stream;
+    fuzz::require (host->getComponent()->getState (&stream) == Steinberg::kResultOk, "getState succeeds");
+    return { stream.getData(), static_cast<size_t> (stream.getSize()) };
+}
+
+/** Hands the bytes to the component and then to the controller, as JUCE's hosting restores a
+    project: IComponent::setState reads exactly these bytes from a memory stream. No message
+    loop runs here, so nothing of the host's own waits between restores. */
+void restore (const juce::MemoryBlock& bytes)
+{
+    const auto state = PluginHost::hostStateFor (bytes);
+    host->getInstance().setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+Steinberg::int32 latency()
+{
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    fuzz::require (host->getComponent()->queryInterface (Steinberg::Vst::IAudioProcessor::iid,
+                                                         reinterpret_cast<void**> (&processor)) == Steinberg::kResultOk
+                       && processor != nullptr,
+                   "the component is an audio processor");
+    const auto samples = processor->getLatencySamples();
+    processor->release();
+    return samples;
+}
+
+/** Whether JUCE's VST3 wrapper (7.0.5) would mishandle the blob: it takes a blob that ends in
+    its "JUCEPrivateData" mark for its own trailer (8 zero bytes, the size of its private data
+    as 8 bytes, the mark) and subtracts that size from the blob's without a check, so a size
+    larger than the blob wraps around and the wrapper points past the blob and hands the
+    processor a length of whatever the wrapped number gives. That happens before any code of
+    ours sees the blob, so such blobs are left out here rather than reported on every run. */
+bool wrapperMisreadsTrailer (const uint8_t* data, size_t size)
+{
+    constexpr char mark[] = "JUCEPrivateData";
+    constexpr size_t markSize = sizeof (mark) - 1;
+
+    if (size < markSize + 8 || std::memcmp (data + size - markSize, mark, markSize) != 0)
+        return false;
+
+    uint64_t privateSize = 0;
+    std::memcpy (&privateSize, data + size - markSize - 8, 8);
+    privateSize = juce::ByteOrder::swapIfBigEndian (privateSize);
+    return privateSize > size - markSize - 8;
+}
+
+juce::AudioBuffer<float> testSignal()
+{
+    juce::AudioBuffer<float> buffer (2, 4 * blockSize);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, 0.5f * std::sin (0.05f * static_cast<float> (i + c)));
+
+    return buffer;
+}
+
+void requireSoundInstance()
+{
+    const auto& parameters = host->getInstance().getParameters();
+    fuzz::require (parameters.size() == numParameters, "the host sees every parameter");
+
+    for (auto* parameter : parameters)
+    {
+        const float value = parameter->getValue();
+        fuzz::require (std::isfinite (value) && value >= 0.0f && value <= 1.0f, "parameter finite and in 0..1");
+        fuzz::require (parameter->getCurrentValueAsText().isNotEmpty(), "parameter shows a text");
+    }
+
+    fuzz::require (latency() == preparedLatency, "the latency stays the prepared one");
+
+    static const auto input = testSignal();
+    const auto guardViolations = host->getGuardViolations();
+    const auto output = host->render (input, blockSize);
+    fuzz::require (host->getGuardViolations() == guardViolations, "the plug-in writes only inside its blocks");
+
+    for (int c = 0; c < output.getNumChannels(); ++c)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            fuzz::require (std::isfinite (output.getSample (c, i)), "finite output");
+}
+
+void writeFile (const juce::File& folder, const char* name, const juce::MemoryBlock& bytes)
+{
+    const auto file = folder.getChildFile (name);
+    // (JUCE deletes a file that is to hold no bytes.)
+    const bool written = bytes.isEmpty() ? file.deleteFile() && file.create().wasOk()
+                                         : file.replaceWithData (bytes.getData(), bytes.getSize());
+    fuzz::require (written, "seed written");
+}
+
+/** The seed corpus: states the hosted instance saves, a truncated one and an empty one. */
+void writeCorpus (const juce::File& folder)
+{
+    fuzz::require (folder.createDirectory().wasOk(), "corpus folder");
+    writeFile (folder, "default-state", defaultState);
+
+    const char* const edits[][2] = { { "COMP", "-12.3" }, { "TRIM", "-4.5" }, { "HFSENS", "33.3" }, { "MIX", "62.5" } };
+
+    for (const auto& edit : edits)
+        fuzz::require (host->setParameterText (edit[0], edit[1]), "parameter edited");
+
+    // The host's parameter changes reach the plug-in with the next block.
+    host->render (testSignal(), blockSize);
+    const auto edited = componentState();
+    writeFile (folder, "edited-state", edited);
+    writeFile (folder, "edited-state-truncated", { edited.getData(), edited.getSize() / 2 });
+
+    fuzz::require (host->setParameterText ("BYPASS", "1"), "bypass edited");
+    host->render (testSignal(), blockSize);
+    writeFile (folder, "edited-state-bypassed", componentState());
+
+    writeFile (folder, "empty", {});
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzz::initialiseJuce();
+
+    host = new PluginHost (juce::File (DRELLIN_VST3_BUNDLE));
+    fuzz::require (host->isLoaded() && host->getComponent() != nullptr, "the plug-in loads");
+    host->prepare (sampleRate, blockSize);
+    preparedLatency = latency();
+    defaultState = componentState();
+
+    const auto corpus = juce::SystemStats::getEnvironmentVariable ("DRELLIN_WRITE_HOSTED_CORPUS", {});
+
+    if (corpus.isNotEmpty())
+    {
+        writeCorpus (juce::File::getCurrentWorkingDirectory().getChildFile (corpus));
+        std::_Exit (0);
+    }
+
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > static_cast<size_t> (std::numeric_limits<int>::max()) || wrapperMisreadsTrailer (data, size))
+        return -1;
+
+    // Every input starts from the defaults, so that it alone decides what the instance holds.
+    restore (defaultState);
+
+    restore ({ data, size });
+    requireSoundInstance();
+
+    // Whatever the instance now holds, its own save restores to the same bytes.
+    const auto saved = componentState();
+    fuzz::require (saved.getSize() > 0, "the component writes a state");
+    restore (saved);
+    fuzz::require (componentState() == saved, "the own save restores the same state");
+    requireSoundInstance();
+
+    return 0;
+}
