@@ -14,6 +14,7 @@
 #include "FuzzSupport.h"
 
 #include "PluginHost.h"
+#include "kvl/processor/Vst3StateTrailer.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -63,13 +64,10 @@ Steinberg::int32 latency()
     return samples;
 }
 
-/** Whether JUCE's VST3 wrapper (7.0.5) would mishandle the blob: it takes a blob that ends in
-    its "JUCEPrivateData" mark for its own trailer (8 zero bytes, the size of its private data
-    as 8 bytes, the mark) and subtracts that size from the blob's without a check, so a size
-    larger than the blob wraps around and the wrapper points past the blob and hands the
-    processor a length of whatever the wrapped number gives. That happens before any code of
-    ours sees the blob, so such blobs are left out here rather than reported on every run. */
-bool wrapperMisreadsTrailer (const uint8_t* data, size_t size)
+/** Whether the blob ends in the VST3 client's trailer (8 zero bytes, the size of its private
+    data as 8 bytes, the mark "JUCEPrivateData") with a size field that names more than the blob
+    holds: the client refuses such a state whole (kvl::vst3StateTrailerFits). */
+bool hasTrailerThatDoesNotFit (const uint8_t* data, size_t size)
 {
     constexpr char mark[] = "JUCEPrivateData";
     constexpr size_t markSize = sizeof (mark) - 1;
@@ -79,8 +77,7 @@ bool wrapperMisreadsTrailer (const uint8_t* data, size_t size)
 
     uint64_t privateSize = 0;
     std::memcpy (&privateSize, data + size - markSize - 8, 8);
-    privateSize = juce::ByteOrder::swapIfBigEndian (privateSize);
-    return privateSize > size - markSize - 8;
+    return ! kvl::vst3StateTrailerFits (size, juce::ByteOrder::swapIfBigEndian (privateSize));
 }
 
 juce::AudioBuffer<float> testSignal()
@@ -175,7 +172,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size > static_cast<size_t> (std::numeric_limits<int>::max()) || wrapperMisreadsTrailer (data, size))
+    if (size > static_cast<size_t> (std::numeric_limits<int>::max()))
         return -1;
 
     // Every input starts from the defaults, so that it alone decides what the instance holds.
@@ -183,6 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     restore ({ data, size });
     requireSoundInstance();
+
+    if (hasTrailerThatDoesNotFit (data, size))
+        fuzz::require (componentState() == defaultState, "a state whose trailer does not fit is refused");
 
     // Whatever the instance now holds, its own save restores to the same bytes.
     const auto saved = componentState();

@@ -95,6 +95,14 @@ juce::MemoryBlock slice (const juce::MemoryBlock& block, size_t start, size_t si
 {
     return { static_cast<const char*> (block.getData()) + start, size };
 }
+
+// The blob with another value in its trailer's size field (little-endian, before the text).
+juce::MemoryBlock withTrailerSizeField (juce::MemoryBlock componentState, juce::uint64 field)
+{
+    const auto stored = juce::ByteOrder::swapIfBigEndian (field);
+    std::memcpy (static_cast<char*> (componentState.getData()) + componentState.getSize() - 15 - 8, &stored, 8);
+    return componentState;
+}
 } // namespace
 
 TEST_F (HostedDrellin, StateSavedRightAfterChangesRestoresIntoAFreshInstance)
@@ -136,6 +144,8 @@ TEST_F (HostedDrellin, StateSavedRightAfterChangesRestoresIntoAFreshInstance)
 
 TEST_F (HostedDrellin, CorruptStateLeavesTheInstanceWorkingAndUnchanged)
 {
+    const auto defaultState = host.getComponentState();
+    const auto defaultTreeSize = defaultState.getSize() - trailerSize;
     changeEveryParameter (host);
     ASSERT_TRUE (host.setParameterText ("BYPASS", "0"));
     host.prepare (48000.0, 256);
@@ -172,6 +182,16 @@ TEST_F (HostedDrellin, CorruptStateLeavesTheInstanceWorkingAndUnchanged)
         { "property holding an array of huge length",
           text ("Parameters") + bytes ({ 1, 1 }) + text ("id") + bytes ({ 1, 6, 7 }) + hugeCount },
         { "huge property count behind the wrapper's trailer", text ("Parameters") + hugeCount + trailer },
+        // The wrapper subtracts the trailer's size field from the blob's size. A field naming
+        // more than the blob holds must neither send the wrapper outside the blob nor hand the
+        // processor a wrapped-around length (with 2^64 - 1 the arithmetic wraps back to the
+        // default tree and one byte more, which would quietly reset every parameter). The
+        // largest field that fits claims the whole tree and leaves the processor nothing.
+        { "trailer's size field claiming the whole tree", withTrailerSizeField (defaultState, defaultTreeSize) },
+        { "trailer's size field one byte past the tree", withTrailerSizeField (defaultState, defaultTreeSize + 1) },
+        { "trailer's size field past the blob", withTrailerSizeField (defaultState, defaultState.getSize()) },
+        { "trailer's size field of 2^63", withTrailerSizeField (defaultState, juce::uint64 (1) << 63) },
+        { "trailer's size field of 2^64 - 1", withTrailerSizeField (defaultState, ~juce::uint64 (0)) },
     };
 
     for (const auto& c : cases)
@@ -243,6 +263,7 @@ TEST_F (HostedDrellin, RecordedCrashAndNanStatesAnswerFastAndKeepTheOutputFinite
         { "typical-bypass-nan-double.bin", "62.5 %" },
         { "serialiseDouble-nan-id.bin", "" },
         { "typical-root-type-C0.bin", "" },
+        { "wrapper-trailer-size-wraps.bin", "" },
     };
 
     for (const auto& c : cases)
