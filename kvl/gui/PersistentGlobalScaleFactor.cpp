@@ -2,6 +2,7 @@
 
 #include "kvl/gui/SharedObjectHolder.h"
 #include "kvl/processor/FloatComparison.h"
+#include "kvl/processor/NumberText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,6 +21,19 @@ void setGlobalScale (float scale)
     if (! approximatelyEqual (desktop.getGlobalScaleFactor(), scale))
         desktop.setGlobalScaleFactor (scale);
 }
+
+// The stored text read as the framework reads a double, but with the exponent read by
+// readLeadingNumber: the framework's reader overflows an int on a long exponent (a settings
+// file holding "1e7777777777" is undefined behaviour there), where readLeadingNumber saturates
+// it to an infinity or zero. A text it finds no number in ("nan", "inf", words) goes to the
+// framework's reader as before, which reads no exponent without a leading number.
+double readStoredScale (const juce::String& text)
+{
+    if (const auto number = readLeadingNumber (text))
+        return *number;
+
+    return text.getDoubleValue();
+}
 } // namespace
 
 PersistentGlobalScaleFactor::SharedInternal::SharedInternal()
@@ -28,7 +42,7 @@ PersistentGlobalScaleFactor::SharedInternal::SharedInternal()
     auto& properties = settings->propertiesFile;
 
     if (properties.containsKey (key))
-        setGlobalScale (toApplicableScale (properties.getDoubleValue (key, defaultScale)));
+        setGlobalScale (toApplicableScale (readStoredScale (properties.getValue (key))));
 }
 
 PersistentGlobalScaleFactor::SharedInternal::~SharedInternal()

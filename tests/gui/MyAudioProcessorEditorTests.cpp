@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P (
         StoredScaleCase { "NegativeInfinityGivesTheDefault", "-inf", 1.0f, 1.0 },
         StoredScaleCase { "OverflowGivesTheDefault", "1e400", 1.0f, 1.0 },
         StoredScaleCase { "BeyondTheFloatRangeGivesTwo", "1e300", 2.0f, 2.0 },
+        StoredScaleCase { "ExponentBeyondTheIntRangeGivesTheDefault", "1e7777777777777777777", 1.0f, 1.0 },
+        StoredScaleCase { "NegativeExponentBeyondTheIntRangeGivesOneHalf", "1e-7777777777777777777", 0.5f, 0.5 },
         StoredScaleCase { "NoStoredScaleLeavesTheDesktopScale", nullptr, 1.75f, 1.75 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
