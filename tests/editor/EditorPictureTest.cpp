@@ -3,7 +3,7 @@
 // (editor.png, editor@2x.png). With DRELLIN_UPDATE_PICTURE=1 the 200 % picture also replaces
 // docs/editor.png in the source tree:
 //
-//     DRELLIN_UPDATE_PICTURE=1 xvfb-run -a build/tests/editor_tests --gtest_filter='EditorPicture*'
+//     DRELLIN_UPDATE_PICTURE=1 HOME=$(mktemp -d) xvfb-run -a build/tests/editor_tests --gtest_filter='EditorPicture*'
 
 #include "EditorTestSupport.h"
 #include "ImageChecks.h"

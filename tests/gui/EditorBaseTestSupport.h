@@ -152,9 +152,6 @@ public:
     ~ScopedTemporaryHome() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
 };
 
-/** Runs the message loop for the given time (timers only fire while it runs). */
-inline void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+// Runs the message loop for the given time (timers only fire while it runs).
+using kvl::test::pumpMessages;
 } // namespace editorbase_test

@@ -83,13 +83,10 @@ std::vector<int> randomBlockSizes (juce::Random& random, int maxBlockSize, int t
     return sizes;
 }
 
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::String& where)
+::testing::AssertionResult sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-    {
-        where = "different sizes";
-        return false;
-    }
+        return ::testing::AssertionFailure() << "different sizes";
 
     for (int channel = 0; channel < a.getNumChannels(); ++channel)
     {
@@ -97,17 +94,12 @@ bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
             continue;
 
         for (int i = 0; i < a.getNumSamples(); ++i)
-        {
             if (std::memcmp (a.getReadPointer (channel) + i, b.getReadPointer (channel) + i, sizeof (float)) != 0)
-            {
-                where << "channel " << channel << ", sample " << i << ": " << a.getSample (channel, i) << " and "
-                      << b.getSample (channel, i);
-                return false;
-            }
-        }
+                return ::testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": "
+                                                     << a.getSample (channel, i) << " and " << b.getSample (channel, i);
     }
 
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 /** The seed for a test: its own number, shifted by DRELLIN_STRESS_SEED when that is set. */
@@ -184,8 +176,7 @@ TEST_F (HostedStress, RandomBlocksGiveTheSameBitsAtEveryRateAndLayout)
 
             ASSERT_EQ (whole.getNumChannels(), layout.output.size());
             EXPECT_TRUE (allFinite (split));
-            juce::String where;
-            EXPECT_TRUE (sameBits (whole, split, where)) << where;
+            EXPECT_TRUE (sameBits (whole, split));
             EXPECT_EQ (host.getGuardViolations(), 0);
 
             if (! layout.input.isDisabled())
@@ -241,8 +232,7 @@ TEST_F (HostedStress, PrepareResetAndReleaseInAnyOrderLeaveNoTrace)
     const auto output = host.render (input, 256);
     const auto expected = preparedInstance (48000.0, 256, stereo)->render (input, 256);
 
-    juce::String where;
-    EXPECT_TRUE (sameBits (output, expected, where)) << where;
+    EXPECT_TRUE (sameBits (output, expected));
 }
 
 TEST_F (HostedStress, AutomationFromAnotherThreadAndFromTheParameterQueueWhileAudioRuns)
@@ -292,8 +282,7 @@ TEST_F (HostedStress, AutomationFromAnotherThreadAndFromTheParameterQueueWhileAu
     const auto output = host.render (input, 512);
     const auto expected = preparedInstance (48000.0, 512, layouts[1])->render (input, 512);
 
-    juce::String where;
-    EXPECT_TRUE (sameBits (output, expected, where)) << where;
+    EXPECT_TRUE (sameBits (output, expected));
 }
 
 TEST_F (HostedStress, StateSavedAndRestoredWhileAudioRuns)
