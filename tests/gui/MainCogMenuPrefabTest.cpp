@@ -207,11 +207,14 @@ TEST (MainCogMenuPrefab, AboutTextNamesProductBuildRightsAndTrademarks)
     const auto lines = juce::StringArray::fromLines (kvl::MainCogMenuPrefab::getAboutText());
     const auto year = juce::String (juce::Time::getCompilationDate().getYear());
     // The processor the code is compiled for, as the build names it (tools/test-arm64.sh runs
-    // this test built for 64-bit Arm).
+    // this test built for 64-bit Arm). Only the Windows builds are compiled for AVX2; the
+    // Linux x86-64 build names no instruction set it does not use.
 #if defined (__aarch64__)
     const juce::String expectedProcessorName ("ARM64");
-#else
+#elif defined (_WIN32)
     const juce::String expectedProcessorName ("x86-64 (AVX2)");
+#else
+    const juce::String expectedProcessorName ("x86-64");
 #endif
 
     ASSERT_EQ (lines.size(), 10) << "nine lines, each ended by a line end";
