@@ -154,7 +154,6 @@ TEST_F (HostedVst3Calls, StateFromAStreamThatHandsOutAFewBytesPerRead)
     host.render (testSignal (2, 64), 64);
     Vst3ProcessorCalls source (host.getComponent());
     const auto saved = source.getState();
-    const auto savedTexts = parameterTexts();
     ASSERT_GT (saved.getSize(), 64u);
 
     for (const int bytesPerRead : { 3, 64 })
@@ -168,6 +167,18 @@ TEST_F (HostedVst3Calls, StateFromAStreamThatHandsOutAFewBytesPerRead)
         EXPECT_EQ (calls.setState (saved, bytesPerRead), Steinberg::kResultTrue);
         EXPECT_EQ (calls.getState(), saved);
         EXPECT_EQ (plugin->getComponentState(), saved);
+
+        // The engine took the restored values: it sounds as an instance restored in one read.
+        auto wholeRead = loadAnother();
+        wholeRead->setComponentState (saved);
+        const auto input = testSignal (2, 4096);
+        plugin->prepare (48000.0, 512);
+        wholeRead->prepare (48000.0, 512);
+        const auto restoredOutput = plugin->render (input, 512);
+        EXPECT_TRUE (bitEqual (restoredOutput, wholeRead->render (input, 512)));
+        auto defaultsHost = loadAnother();
+        defaultsHost->prepare (48000.0, 512);
+        EXPECT_FALSE (bitEqual (restoredOutput, defaultsHost->render (input, 512))) << "the defaults sound different";
 
         // A stream that fails a read part of the way through: refused, the state kept.
         auto other = loadAnother();
