@@ -1,13 +1,41 @@
-# The framework's VST3 client, compiled with one check added to its state restore.
+# The framework's VST3 client, compiled with checks added where it trusts what a host sends.
 #
-# On restore the client takes the size field of the trailer it appends to every saved state at
-# its word: a field larger than the blob (a damaged or hand-made project file) wraps its size
-# arithmetic around, and it reads far outside the blob before any code of ours is called. The
-# client is therefore compiled from a copy made here, with kvl::vst3StateTrailerFits in front
-# of that arithmetic; a state that fails it is refused whole (see kvl/processor/Vst3StateTrailer.h).
+# - State restore: the client takes the size field of the trailer it appends to every saved
+#   state at its word: a field larger than the blob (a damaged or hand-made project file) wraps
+#   its size arithmetic around, and it reads far outside the blob before any code of ours is
+#   called. kvl::vst3StateTrailerFits goes in front of that arithmetic; a state that fails it is
+#   refused whole (see kvl/processor/Vst3StateTrailer.h).
+# - State restore from a stream that hands out fewer bytes per read than asked for: the client
+#   read every chunk to the start of its buffer. kvl::readStreamInChunks reads each chunk after
+#   the one before, and a stream that fails a read is refused (kResultFalse, state kept).
+# - Audio: the client copies each block into scratch channels sized at its last set-up, and
+#   the processor's buffers are sized when it is prepared; nothing compared a block with them,
+#   and a missing bus array was read through. The audio path now goes through
+#   kvl::Vst3BlockSlicer: a longer block is processed in slices of the prepared size, a block
+#   that cannot be processed (nothing prepared, a maximum of 0) gives silence, and a missing
+#   bus array is no bus (see kvl/processor/Vst3BlockSlicer.h).
+#
 # The copy is made from the installed framework at configure time: nothing of it is kept in the
-# repository, and a framework whose client no longer has the expected statement stops the
-# configure, so that the check is looked at again rather than silently lost.
+# repository, and a framework whose client no longer has one of the expected statements stops
+# the configure, so that the checks are looked at again rather than silently lost.
+
+# Replaces the one occurrence of anchor in the variable named by text_var; stops the configure
+# when the anchor is not there exactly once.
+function(drellin_patch_once text_var anchor replacement what)
+    set(text "${${text_var}}")
+    string(REPLACE "${anchor}" "" without_anchor "${text}")
+    string(LENGTH "${text}" text_length)
+    string(LENGTH "${without_anchor}" without_length)
+    string(LENGTH "${anchor}" anchor_length)
+    math(EXPR occurrences "(${text_length} - ${without_length}) / ${anchor_length}")
+    if(NOT occurrences EQUAL 1)
+        message(FATAL_ERROR "The framework's VST3 client: expected the statement '${anchor}' once, "
+                            "found it ${occurrences} times. The client has changed: check whether "
+                            "${what}, then update or drop cmake/DrellinVst3Client.cmake.")
+    endif()
+    string(REPLACE "${anchor}" "${replacement}" text "${text}")
+    set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
 
 function(drellin_use_checked_vst3_client)
     get_target_property(module_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
@@ -15,26 +43,97 @@ function(drellin_use_checked_vst3_client)
     set(wrapper "${client_dir}/VST3/juce_VST3_Wrapper.cpp")
 
     file(READ "${wrapper}" text)
-    set(anchor "privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);")
-    string(REPLACE "${anchor}" "" without_anchor "${text}")
-    string(LENGTH "${text}" text_length)
-    string(LENGTH "${without_anchor}" without_length)
-    string(LENGTH "${anchor}" anchor_length)
-    math(EXPR occurrences "(${text_length} - ${without_length}) / ${anchor_length}")
-    if(NOT occurrences EQUAL 1)
-        message(FATAL_ERROR "${wrapper}: expected the statement '${anchor}' once, found it "
-                            "${occurrences} times. The framework's VST3 client has changed: check "
-                            "whether it still trusts the size field of its state trailer, then "
-                            "update or drop cmake/DrellinVst3Client.cmake.")
-    endif()
 
-    string(REPLACE "${anchor}"
+    set(anchor "privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);")
+    drellin_patch_once(text "${anchor}"
         "${anchor}\n\n                if (! kvl::vst3StateTrailerFits (size, privateDataSize))\n                    return; // a trailer that does not fit in the state: refused whole\n"
-        text "${text}")
+        "it still trusts the size field of its state trailer")
+
+    # State streams: each chunk after the one before; a failed read refuses the state.
+    drellin_patch_once(text
+        "            for (len = 0; bytesRead > 0 && len < static_cast<int> (block.getSize()); len += bytesRead)
+                if (state->read (block.getData(), static_cast<int32> (block.getSize()), &bytesRead) != kResultOk)
+                    break;
+"
+        "            ignoreUnused (bytesRead);
+            const auto chunks = kvl::readStreamInChunks (block.getData(), static_cast<int> (block.getSize()),
+                                                         [state] (void* dest, Steinberg::int32 numBytes, Steinberg::int32& got)
+                                                         { return state->read (dest, numBytes, &got) == kResultOk; });
+            drellinStateUnreadable = ! chunks.ok;
+
+            if (drellinStateUnreadable)
+                return false; // the stream failed a read: the state is refused whole
+            len = chunks.bytes;
+"
+        "it still reads every chunk of a state stream to the start of its buffer")
+    drellin_patch_once(text
+        "            if (! getHostType().isFruityLoops() && readFromMemoryStream (state))
+                return kResultTrue;
+"
+        "            drellinStateUnreadable = false;
+
+            if (! getHostType().isFruityLoops() && readFromMemoryStream (state))
+                return kResultTrue;
+
+            if (drellinStateUnreadable)
+                return kResultFalse; // the present state is kept
+"
+        "setState still tries the sized read first")
+
+    # Audio: the limits of the last preparation, and the audio path through the slicer.
+    drellin_patch_once(text
+        "    ClientBufferMapper bufferMapper;
+"
+        "    ClientBufferMapper bufferMapper;
+    kvl::Vst3BlockLimits drellinBlockLimits;
+    kvl::Vst3BlockSlicer<Vst::ProcessData> drellinBlockSlicer;
+    bool drellinStateUnreadable = false;
+"
+        "the client still keeps its buffer mapper")
+    drellin_patch_once(text
+        "        bufferMapper.prepare (bufferSize);
+"
+        "        bufferMapper.prepare (bufferSize);
+
+        const auto allChannels = [] (const std::vector<DynamicChannelMapping>& map)
+        {
+            return std::accumulate (map.cbegin(), map.cend(), 0, [] (int n, const auto& bus) { return n + (int) bus.size(); });
+        };
+        const auto& inputMap = bufferMapper.getInputMap();
+        const auto& outputMap = bufferMapper.getOutputMap();
+        drellinBlockLimits.bufferSamples = bufferSize;
+        drellinBlockLimits.bufferChannels = jmax (allChannels (inputMap), allChannels (outputMap));
+        drellinBlockSlicer.prepare ((int) jmax (inputMap.size(), outputMap.size()), drellinBlockLimits.bufferChannels);
+
+        if (callPrepareToPlay == CallPrepareToPlay::yes)
+        {
+            drellinBlockLimits.processorSamples = bufferSize;
+            drellinBlockLimits.processorChannels = jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+        }
+"
+        "preparePlugin still sizes the scratch buffers from the block size")
+    drellin_patch_once(text
+        "    void processAudio (Vst::ProcessData& data)
+    {
+"
+        "    void processAudio (Vst::ProcessData& hostData)
+    {
+        const auto sliceLength = drellinBlockLimits.sliceLength (countUsedClientChannels (bufferMapper.getInputMap(),
+                                                                                          bufferMapper.getOutputMap()));
+        drellinBlockSlicer.template process<FloatType> (hostData, sliceLength,
+                                                        [this] (Vst::ProcessData& data) { processAudioPart<FloatType> (data); });
+    }
+
+    template <typename FloatType>
+    void processAudioPart (Vst::ProcessData& data)
+    {
+"
+        "the audio path still copies blocks into scratch buffers sized at set-up")
 
     set(checked "${CMAKE_BINARY_DIR}/vst3_client/juce_VST3_Wrapper_checked.cpp")
     file(WRITE "${checked}.new"
         "// Made by cmake/DrellinVst3Client.cmake from ${wrapper}: do not edit.\n"
+        "#include \"kvl/processor/Vst3BlockSlicer.h\"\n"
         "#include \"kvl/processor/Vst3StateTrailer.h\"\n\n"
         "${text}")
     # Rewritten only when it changes, so that a new configure does not rebuild the client.

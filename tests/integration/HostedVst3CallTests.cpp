@@ -1,0 +1,189 @@
+// Direct VST3 calls on the hosted plug-in that JUCE's hosting never makes: blocks longer than
+// anything prepared, processing before or without a preparation, bus arrays left out, and state
+// streams that hand out a few bytes per read. Whatever the host sends, the plug-in writes only
+// inside the host's buffers, touches no input, and gives finite output.
+
+#include "HostedDrellin.h"
+#include "Vst3ProcessorCalls.h"
+
+#include <cstring>
+#include <functional>
+
+namespace
+{
+bool bitEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
+}
+
+bool silent (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        if (buffer.getSample (channel, i) != 0.0f)
+            return false;
+
+    return true;
+}
+
+using CallSetup = std::function<void (Vst3ProcessorCalls&)>;
+
+/** A host's usual order: set-up, buses, activation, processing. */
+CallSetup preparedFor (int maxBlock)
+{
+    return [maxBlock] (Vst3ProcessorCalls& calls)
+    {
+        calls.setupProcessing (48000.0, maxBlock);
+        calls.activateMainBuses();
+        calls.setActive (true);
+        calls.setProcessing (true);
+    };
+}
+
+struct BlockCase
+{
+    const char* name;
+    CallSetup setup;
+    std::vector<int> blocks;
+    /** The same audio through a well-behaved host: these block sizes after the same set-up;
+        empty: the output must be silence. */
+    std::vector<int> reference;
+    Vst3ProcessorCalls::BlockShape shape {};
+};
+} // namespace
+
+class HostedVst3Calls : public HostedDrellin
+{
+protected:
+    struct Rendered
+    {
+        juce::AudioBuffer<float> output;
+        int guardViolations = 0;
+        int failedCalls = 0;
+    };
+
+    /** A fresh instance of the bundle, set up and fed by direct calls. */
+    static Rendered renderFresh (const CallSetup& setup, const juce::AudioBuffer<float>& input,
+                                 const std::vector<int>& blocks, Vst3ProcessorCalls::BlockShape shape = {})
+    {
+        auto plugin = loadAnother();
+        EXPECT_TRUE (plugin->isLoaded());
+        Vst3ProcessorCalls calls (plugin->getComponent());
+        EXPECT_TRUE (calls.isValid());
+        setup (calls);
+        auto output = calls.render (input, blocks, shape);
+        return { output, calls.getGuardViolations(), calls.getFailedCalls() };
+    }
+};
+
+TEST_F (HostedVst3Calls, BlocksBeyondThePreparedSizeStayInsideTheHostBuffers)
+{
+    // Left: a test signal; right: digital silence, which must come out silent.
+    auto input = testSignal (2, 50 * 4096);
+    input.clear (1, 0, input.getNumSamples());
+
+    const BlockCase cases[] = {
+        { "4096-sample blocks after preparing for 512", preparedFor (512), { 4096 }, { 512 } },
+        { "513-sample blocks after preparing for 512", preparedFor (512), { 513 }, { 512, 1 } },
+        { "a set-up maximum of 0", preparedFor (0), { 64 }, {} },
+        { "set up to 64 while active at 4096",
+          [] (Vst3ProcessorCalls& calls)
+          {
+              preparedFor (4096) (calls);
+              calls.setupProcessing (48000.0, 64);
+          },
+          { 4096 }, { 64 } },
+        { "processing straight after loading, never activated",
+          [] (Vst3ProcessorCalls& calls) { calls.activateMainBuses(); }, { 4096 }, {} },
+        { "no input bus array", preparedFor (512), { 512 }, {}, { false, true } },
+        { "no input bus array, blocks beyond the prepared size", preparedFor (512), { 700 }, {}, { false, true } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto rendered = renderFresh (c.setup, input, c.blocks, c.shape);
+
+        EXPECT_EQ (rendered.guardViolations, 0);
+        EXPECT_EQ (rendered.failedCalls, 0);
+        EXPECT_TRUE (allFinite (rendered.output));
+        EXPECT_TRUE (silent (rendered.output, 1)) << "peak " << peak (rendered.output, 1);
+
+        if (c.reference.empty())
+        {
+            EXPECT_TRUE (silent (rendered.output, 0)) << "peak " << peak (rendered.output, 0);
+        }
+        else
+        {
+            const auto expected = renderFresh (c.setup, input, c.reference);
+            EXPECT_GT (peak (expected.output, 0), 0.05f);
+            EXPECT_TRUE (bitEqual (rendered.output, expected.output));
+        }
+    }
+}
+
+TEST_F (HostedVst3Calls, AMissingOutputBusArrayIsNoOutput)
+{
+    const auto input = testSignal (2, 8 * 512);
+
+    for (const int block : { 512, 2048 })
+    {
+        SCOPED_TRACE (block);
+        const auto rendered = renderFresh (preparedFor (512), input, { block }, { true, false });
+
+        EXPECT_EQ (rendered.guardViolations, 0);
+        EXPECT_EQ (rendered.failedCalls, 0);
+        EXPECT_TRUE (silent (rendered.output, 0) && silent (rendered.output, 1)) << "nothing to write into";
+    }
+}
+
+TEST_F (HostedVst3Calls, StateFromAStreamThatHandsOutAFewBytesPerRead)
+{
+    const char* const edits[][2] = { { "COMP", "-12.3" }, { "TRIM", "-4.5" }, { "HFSENS", "33.3" }, { "MIX", "62.5" } };
+
+    for (const auto& edit : edits)
+        ASSERT_TRUE (host.setParameterText (edit[0], edit[1]));
+
+    // The host's parameter changes reach the plug-in with the next block.
+    host.render (testSignal (2, 64), 64);
+    Vst3ProcessorCalls source (host.getComponent());
+    const auto saved = source.getState();
+    ASSERT_GT (saved.getSize(), 64u);
+
+    for (const int bytesPerRead : { 3, 64 })
+    {
+        SCOPED_TRACE (bytesPerRead);
+        auto plugin = loadAnother();
+        Vst3ProcessorCalls calls (plugin->getComponent());
+        const auto defaults = calls.getState();
+        ASSERT_NE (defaults, saved);
+
+        EXPECT_EQ (calls.setState (saved, bytesPerRead), Steinberg::kResultTrue);
+        EXPECT_EQ (calls.getState(), saved);
+        EXPECT_EQ (plugin->getComponentState(), saved);
+
+        // The engine took the restored values: it sounds as an instance restored in one read.
+        auto wholeRead = loadAnother();
+        wholeRead->setComponentState (saved);
+        const auto input = testSignal (2, 4096);
+        plugin->prepare (48000.0, 512);
+        wholeRead->prepare (48000.0, 512);
+        const auto restoredOutput = plugin->render (input, 512);
+        EXPECT_TRUE (bitEqual (restoredOutput, wholeRead->render (input, 512)));
+        auto defaultsHost = loadAnother();
+        defaultsHost->prepare (48000.0, 512);
+        EXPECT_FALSE (bitEqual (restoredOutput, defaultsHost->render (input, 512))) << "the defaults sound different";
+
+        // A stream that fails a read part of the way through: refused, the state kept.
+        auto other = loadAnother();
+        Vst3ProcessorCalls failing (other->getComponent());
+        EXPECT_EQ (failing.setState (saved, bytesPerRead, (int) saved.getSize() / 2), Steinberg::kResultFalse);
+        EXPECT_EQ (failing.getState(), defaults);
+    }
+}
