@@ -32,8 +32,7 @@ AttachmentSet::~AttachmentSet()
 
 void AttachmentSet::attachSlider (juce::Slider& slider, juce::StringRef parameterId)
 {
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        apvts, juce::String (parameterId), slider));
+    sliderAttachments.push_back (std::make_unique<GestureClosingSliderAttachment> (apvts, juce::String (parameterId), slider));
 }
 
 void AttachmentSet::attachButton (juce::Button& button, juce::StringRef parameterId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GestureClosingSliderAttachment.h"
 #include "ValueTreeAttachments.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,8 +11,9 @@
 namespace kvl
 {
 /** Owns every attachment of one editor's controls: the framework's parameter attachments
-    (host gestures and undo through the parameter tree) and the kit's value-tree bindings on
-    the editor-state tree.
+    (host gestures and undo through the parameter tree; a slider's gesture is ended when its
+    attachment goes in the middle of a drag) and the kit's value-tree bindings on the
+    editor-state tree.
 
     Built by the product editor after its controls and destroyed before them, so every
     attachment detaches from a live control. Attachments are only ever added.
@@ -42,7 +44,7 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     juce::ValueTree& tree;
 
-    Owned<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
+    Owned<GestureClosingSliderAttachment> sliderAttachments;
     Owned<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
     Owned<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboBoxAttachments;
     Owned<ValueTreeSliderAttachment> valueTreeSliderAttachments;

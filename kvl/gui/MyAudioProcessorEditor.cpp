@@ -27,9 +27,56 @@ MyAudioProcessorEditor::MyAudioProcessorEditor (MyAudioProcessor& processorToUse
 {
     fetchEditorState();
     editorState.addListener (this);
+    addMouseListener (&pressTracker, true);
 }
 
-MyAudioProcessorEditor::~MyAudioProcessorEditor() = default;
+MyAudioProcessorEditor::~MyAudioProcessorEditor()
+{
+    removeMouseListener (&pressTracker);
+    releaseHeldPresses();
+}
+
+void MyAudioProcessorEditor::PressTracker::mouseDown (const juce::MouseEvent& e)
+{
+    pressed.addIfNotAlreadyThere (e.source);
+}
+
+void MyAudioProcessorEditor::PressTracker::mouseUp (const juce::MouseEvent& e)
+{
+    pressed.removeAllInstancesOf (e.source);
+}
+
+void MyAudioProcessorEditor::releaseHeldPresses()
+{
+    // The window system sends a button's release to the window that holds the press; when the
+    // host closes the editor first, the release goes to one of the host's windows, and the
+    // framework here keeps the button down. Its next press, in any window of the plug-in,
+    // would then be taken for part of that drag and reach no control. Deliver the release
+    // through the peer as the window system's handler does, while the peer still exists
+    // (the controls are gone by now, so nothing but the framework's own state hears it).
+    auto* peer = getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    // The release must reach the editor's parent, not this half-destroyed editor.
+    setInterceptsMouseClicks (false, false);
+
+    for (auto& source : pressTracker.pressed)
+    {
+        auto* under = source.getComponentUnderMouse();
+
+        if (! source.isDragging() || (under != nullptr && under != this && ! isParentOf (under)))
+            continue;
+
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        peer->handleMouseEvent (source.getType(), peer->globalToLocal (source.getRawScreenPosition()),
+                                juce::ModifierKeys::currentModifiers, source.getCurrentPressure(),
+                                source.getCurrentOrientation(), juce::Time::currentTimeMillis(), {}, source.getIndex());
+    }
+
+    pressTracker.pressed.clear();
+}
 
 void MyAudioProcessorEditor::fetchEditorState()
 {

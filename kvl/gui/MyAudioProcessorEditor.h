@@ -85,6 +85,22 @@ protected:
 private:
     StateReplacementListener stateReplacementListener { *this };
 
+    /** The mouse sources pressed on this editor or any control in it, until their release. */
+    struct PressTracker : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+
+        juce::Array<juce::MouseInputSource> pressed;
+    };
+
+    /** Gives the framework the release of every press on this editor that is still held: an
+        editor closed under a held button never sees it, and the framework would otherwise take
+        the next press in any window of the plug-in for a drag already under way. */
+    void releaseHeldPresses();
+
+    PressTracker pressTracker;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyAudioProcessorEditor)
 };
 } // namespace kvl
