@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -453,12 +454,12 @@ TEST (SignalChain, MixChangeRampsOverThirtyMillisecondsIdenticallyOnEveryChannel
 // ---------------------------------------------------------------------------------------------
 // Sample-rate limit
 
-using SignalChainAboveTheRateLimit = ::testing::TestWithParam<double>;
+using SignalChainAtUnsupportedRates = ::testing::TestWithParam<double>;
 
-TEST_P (SignalChainAboveTheRateLimit, PassesAudioUntouchedAndLeavesTheMeter)
+TEST_P (SignalChainAtUnsupportedRates, PassesAudioUntouchedAndLeavesTheMeter)
 {
     const double rate = GetParam();
-    const Signal input = makeProgramme (4000, rate);
+    const Signal input = makeProgramme (4000, std::isfinite (rate) && rate > 0.0 ? rate : defaultRate);
 
     auto processor = std::make_unique<DrellinAudioProcessor>();
     apply (*processor, Settings { -30.0f, -6.0f, 80.0f, 40.0f });
@@ -470,6 +471,7 @@ TEST_P (SignalChainAboveTheRateLimit, PassesAudioUntouchedAndLeavesTheMeter)
     ASSERT_GT (meter, -100.0f);
 
     prepareAsHost (*processor, rate, 512);
+    EXPECT_EQ (processor->getLatencySamples(), 0) << "undelayed audio reports no latency";
     const Signal output = render (*processor, input, { 512, 100, 1, 0 }, [&] (int block, int)
     {
         if (block == 3)
@@ -486,7 +488,13 @@ TEST_P (SignalChainAboveTheRateLimit, PassesAudioUntouchedAndLeavesTheMeter)
     EXPECT_EQ (fresh->outputPeakDb.load(), -100.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (SignalChain, SignalChainAboveTheRateLimit, ::testing::Values (384000.0001, 384001.0, 705600.0, 768000.0));
+INSTANTIATE_TEST_SUITE_P (AboveTheLimit, SignalChainAtUnsupportedRates, ::testing::Values (384000.0001, 384001.0, 705600.0, 768000.0));
+// Rates that are not a number above 0 pass through the same way, and prepare nothing in
+// proportion to them (+inf would not fit in memory).
+INSTANTIATE_TEST_SUITE_P (NotANumberAboveZero, SignalChainAtUnsupportedRates,
+                          ::testing::Values (std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                             -std::numeric_limits<double>::infinity(), 0.0, -0.0, -48000.0,
+                                             std::numeric_limits<double>::max()));
 
 TEST (SignalChain, ExactlyAtTheRateLimitTheChainRuns)
 {
