@@ -12,12 +12,28 @@ template <typename Sample, typename Bits, Bits exponent>
 struct SampleBits
 {
     static_assert (sizeof (Sample) == sizeof (Bits));
+    using Word = Bits;
 
-    static bool isNonFinite (Sample sample) noexcept
+    static Bits bitsOf (Sample sample) noexcept
     {
         Bits bits;
         std::memcpy (&bits, &sample, sizeof (bits));
-        return (bits & exponent) == exponent;
+        return bits;
+    }
+
+    static bool isNonFinite (Sample sample) noexcept
+    {
+        return (bitsOf (sample) & exponent) == exponent;
+    }
+
+    static constexpr Bits lowestExponentBit = exponent & (~exponent + 1);
+    static constexpr Bits signBit = Bits { 1 } << (8 * sizeof (Bits) - 1);
+
+    // The exponent bits plus their lowest bit carry into the sign bit exactly when they are
+    // all set; otherwise the sum stays below it.
+    static Bits carryIntoSign (Sample sample) noexcept
+    {
+        return (bitsOf (sample) & exponent) + lowestExponentBit;
     }
 };
 
@@ -27,14 +43,15 @@ using DoubleBits = SampleBits<double, uint64_t, 0x7ff0000000000000u>;
 template <typename Traits, typename Sample>
 bool scan (const Sample* samples, int numSamples) noexcept
 {
-    // Counting instead of leaving early keeps the loop free of branches, so that the
-    // compiler turns it into vector compares.
-    int found = 0;
+    // Or-ing instead of leaving early keeps the loop free of branches and of compares that
+    // the baseline instruction set lacks for 64-bit lanes, so the compiler turns it into plain
+    // vector ands, adds and ors for both sample types.
+    typename Traits::Word found = 0;
 
     for (int i = 0; i < numSamples; ++i)
-        found += Traits::isNonFinite (samples[i]) ? 1 : 0;
+        found |= Traits::carryIntoSign (samples[i]);
 
-    return found != 0;
+    return (found & Traits::signBit) != 0;
 }
 
 template <typename Traits, typename Sample>
