@@ -4,6 +4,7 @@
 // through the parameter tree, as a host or the editor sets them.
 
 #include "ChainTestSupport.h"
+#include "RealtimeMonitor.h"
 
 #include "plugin/engine/ChannelBuffer.h"
 #include "plugin/engine/CompressorCore.h"
@@ -19,6 +20,10 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
 
 namespace
 {
@@ -454,6 +459,20 @@ TEST (SignalChain, MixChangeRampsOverThirtyMillisecondsIdenticallyOnEveryChannel
 // ---------------------------------------------------------------------------------------------
 // Sample-rate limit
 
+// Bytes the C heap holds for the program now (mapped blocks included), where the C library
+// can say; -1 elsewhere and in sanitizer builds, whose allocators the C library does not see.
+long long heapBytesInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    if (testing_support::RealtimeMonitor::isCounting())
+    {
+        const auto info = mallinfo2();
+        return static_cast<long long> (info.uordblks + info.hblkhd);
+    }
+#endif
+    return -1;
+}
+
 using SignalChainAtUnsupportedRates = ::testing::TestWithParam<double>;
 
 TEST_P (SignalChainAtUnsupportedRates, PassesAudioUntouchedAndLeavesTheMeter)
@@ -470,8 +489,13 @@ TEST_P (SignalChainAtUnsupportedRates, PassesAudioUntouchedAndLeavesTheMeter)
     const float meter = processor->outputPeakDb.load();
     ASSERT_GT (meter, -100.0f);
 
+    const auto heapBefore = heapBytesInUse();
     prepareAsHost (*processor, rate, 512);
     EXPECT_EQ (processor->getLatencySamples(), 0) << "undelayed audio reports no latency";
+
+    // Nothing is prepared in proportion to the rate: the buffers stay those of a common rate.
+    if (heapBefore >= 0)
+        EXPECT_LT (heapBytesInUse() - heapBefore, 1 << 20);
     const Signal output = render (*processor, input, { 512, 100, 1, 0 }, [&] (int block, int)
     {
         if (block == 3)
