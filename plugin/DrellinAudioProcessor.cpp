@@ -5,6 +5,7 @@
 #include "kvl/processor/FiniteParameters.h"
 #include "kvl/processor/FloatComparison.h"
 #include "kvl/processor/NumberText.h"
+#include "kvl/processor/SampleRateSupport.h"
 
 #include <cfloat>
 
@@ -98,16 +99,22 @@ void DrellinAudioProcessor::parameterChanged (const juce::String& parameterID, f
 
 void DrellinAudioProcessor::prepare (double sampleRate, int samplesPerBlock)
 {
+    // At an unsupported rate the audio passes through and the engine never runs, but it is
+    // still prepared, at a nominal rate, so that its buffers match the layout and a reset
+    // stays harmless; a rate such as +inf would otherwise size its delays without bound.
+    rateSupported = kvl::isSupportedSampleRate (sampleRate, maximumSampleRate);
+    const double engineRate = rateSupported ? sampleRate : nominalSampleRate;
+
     const auto numChannels = static_cast<uint32_t> (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
     const auto blockLength = static_cast<uint32_t> (juce::jmax (samplesPerBlock, 0));
-    const juce::dsp::ProcessSpec spec { sampleRate, blockLength, numChannels };
+    const juce::dsp::ProcessSpec spec { engineRate, blockLength, numChannels };
 
     compressor.prepare (spec);
-    mix.prepare (sampleRate);
+    mix.prepare (engineRate);
     hfDetector.prepare (spec);
-    // Above the highest supported rate the audio passes through undelayed, so no latency is
-    // reported there: the host would otherwise shift the track by a delay it never gets.
-    setLatencySamples (sampleRate > maximumSampleRate ? 0 : compressor.getLatencySamples());
+    // Where the audio passes through undelayed no latency is reported: the host would
+    // otherwise shift the track by a delay it never gets.
+    setLatencySamples (rateSupported ? compressor.getLatencySamples() : 0);
     bypass.prepare (spec, getLatencySamples());
 
     dryDelay.prepare (numChannels, static_cast<uint32_t> (compressor.getLatencySamples()));
@@ -120,7 +127,7 @@ void DrellinAudioProcessor::prepare (double sampleRate, int samplesPerBlock)
 
 void DrellinAudioProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (getSampleRate() > maximumSampleRate)
+    if (! rateSupported)
         return;
 
     // Hosts must not send more channels or samples than they prepared for. Should one do so

@@ -29,10 +29,14 @@ public:
     /** dB of the smallest gain of the last block in which the compressor ran; any thread. */
     float getGainReductionDb() const noexcept { return compressor.getGainReductionDb(); }
 
-    /** Above this rate the audio passes through untouched. */
+    /** Above this rate, and at any rate that is not a number above 0, the audio passes
+        through unprocessed (kvl::isSupportedSampleRate). */
     static constexpr double maximumSampleRate = 384000.0;
 
 private:
+    /** The rate at which the engine is prepared while the host's rate is unsupported. */
+    static constexpr double nominalSampleRate = 44100.0;
+
     // Static: it runs before the base class exists, as the base constructor's argument.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void processSlice (juce::AudioBuffer<float>& buffer, uint32_t numChannels, uint32_t start, uint32_t numSamples) noexcept;
@@ -55,6 +59,8 @@ private:
     // The dimensions of the last prepare: the engine never works on more.
     uint32_t preparedChannels = 0;
     uint32_t preparedBlockLength = 0;
+    // Whether the last prepare's rate is one the engine processes at.
+    bool rateSupported = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrellinAudioProcessor)
 };

@@ -2,6 +2,8 @@
 
 #include "MyColours.h"
 
+#include "kvl/processor/SampleRateSupport.h"
+
 namespace kvl
 {
 SampleRateSupportPrefab::SampleRateSupportPrefab (ProcessorSpec& spec, double maxSampleRateToUse)
@@ -19,7 +21,9 @@ SampleRateSupportPrefab::~SampleRateSupportPrefab() = default;
 
 void SampleRateSupportPrefab::sampleRateChanged (double newSampleRate)
 {
-    // Strict: the limit itself is supported, and a rate that is not a number compares false.
-    setVisible (newSampleRate > maxSampleRate);
+    // The processor's own rule, so that the notice shows exactly while the audio passes
+    // through: the limit itself is supported; NaN, the infinities and negative rates are not.
+    // 0 is what the spec holds before the host has prepared anything, and says nothing yet.
+    setVisible (newSampleRate != 0.0 && ! isSupportedSampleRate (newSampleRate, maxSampleRate));
 }
 } // namespace kvl

@@ -6,9 +6,10 @@
 
 namespace kvl
 {
-/** A notice that covers an editor while its processor runs above the highest sample rate the
-    product supports: an opaque label reading "UNSUPPORTED SAMPLE RATE" that shows itself
-    exactly while the published sample rate is above the limit.
+/** A notice that covers an editor while its processor runs at a sample rate the product does
+    not support: an opaque label reading "UNSUPPORTED SAMPLE RATE" that shows itself exactly
+    while the published sample rate fails isSupportedSampleRate against the limit (above it,
+    or not a number above 0), apart from the 0 published before the first preparation.
 
     The owner adds it as a hidden child (addChildComponent) and gives it the area to cover;
     the notice alone decides whether it is visible: once when it is built, then on every

@@ -2,6 +2,7 @@
 
 #include "BuildIdentity.h"
 #include "FloatComparison.h"
+#include "NonFiniteSamples.h"
 #include "ParameterStateTree.h"
 #include "ValueTreeStreamCheck.h"
 
@@ -63,6 +64,10 @@ void MyAudioProcessor::runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBu
     for (int channel = getTotalNumInputChannels(); channel < lastOutput; ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    // A NaN or an infinity from the host would stay in every recursive state it reaches;
+    // the product only ever sees it as silence.
+    silenceNonFiniteSamples (buffer);
+
     process (buffer, midiMessages);
 }
 
@@ -91,12 +96,16 @@ void MyAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
 {
     if (isBypassOn())
         processBlock (buffer, midiMessages);
+    else
+        silenceNonFiniteSamples (buffer);
 }
 
 void MyAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
 {
     if (isBypassOn())
         processBlock (buffer, midiMessages);
+    else
+        silenceNonFiniteSamples (buffer);
 }
 
 void MyAudioProcessor::process (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}

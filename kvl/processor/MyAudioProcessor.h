@@ -35,6 +35,8 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
+    /** While "BYPASS" is on, exactly processBlock; otherwise the block passes through with
+        only its NaNs and infinities replaced by 0. */
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
 
@@ -56,7 +58,8 @@ public:
 
     /** The product's preparation: allocate everything the process hook needs. */
     virtual void prepare (double sampleRate, int maximumBlockLength) = 0;
-    /** The product's audio processing, after the denormal guard and the clearing of surplus outputs. */
+    /** The product's audio processing, after the denormal guard, the clearing of surplus
+        outputs and the replacement of every NaN and infinity in the block by 0. */
     virtual void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) = 0;
     /** Double-precision processing; passes the audio through unless a product overrides it. */
     virtual void process (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages);

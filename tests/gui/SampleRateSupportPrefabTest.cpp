@@ -1,5 +1,6 @@
-// The sample-rate notice: hidden up to and at the limit, shown above it, following the
-// processor spec's change messages and starting from the rate published when it is built.
+// The sample-rate notice: hidden up to and at the limit, shown above it and at any rate that
+// is not a number above 0 (apart from the 0 of a spec never prepared), following the processor
+// spec's change messages and starting from the rate published when it is built.
 
 #include "KitTestHelpers.h"
 
@@ -28,8 +29,10 @@ TEST (SampleRateSupportPrefab, FollowsTheSpecsSampleRateAgainstTheLimit)
         bool shown;
     } cases[] = {
         { 44100.0, false }, { 384000.0, false }, { 384000.0001, true }, { 768000.0, true },
-        { 48000.0, false }, { 705600.0, true }, { std::numeric_limits<double>::quiet_NaN(), false },
-        { 1.0e9, true }, { 384000.0, false },
+        { 48000.0, false }, { 705600.0, true }, { std::numeric_limits<double>::quiet_NaN(), true },
+        { 1.0e9, true }, { 384000.0, false }, { std::numeric_limits<double>::infinity(), true },
+        { 22050.0, false }, { -std::numeric_limits<double>::infinity(), true }, { -48000.0, true },
+        { 0.0, false }, { 1.0, false },
     };
 
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -30,6 +31,19 @@ juce::AudioBuffer<Sample> makeTestBlock (int numChannels, int numSamples)
             data[3] = std::numeric_limits<Sample>::infinity();
         }
     }
+
+    return buffer;
+}
+
+/** The block with every NaN and infinity replaced by 0, as the processor base hands it on:
+    written with std::isfinite, independently of the base's own bit test. */
+template <typename Sample>
+juce::AudioBuffer<Sample> withNonFiniteAsZero (juce::AudioBuffer<Sample> buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                buffer.setSample (channel, i, Sample (0));
 
     return buffer;
 }

@@ -260,17 +260,17 @@ TEST (DrellinAudioProcessor, EveryCreateEditorCallGivesANewEditor)
     EXPECT_EQ (first->getAudioProcessor(), &processor);
 }
 
-TEST (DrellinAudioProcessor, DoubleBlockPassesThroughUntouched)
+TEST (DrellinAudioProcessor, DoubleBlockPassesThroughUntouchedApartFromNonFiniteSamples)
 {
     DrellinAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
 
     auto block = makeTestBlock<double> (2, 256);
-    const auto original = block;
+    const auto expected = withNonFiniteAsZero (block);
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
 
-    EXPECT_TRUE (hasSameBits (block, original));
+    EXPECT_TRUE (hasSameBits (block, expected));
 }
 
 //==============================================================================

@@ -55,7 +55,7 @@ TEST_P (SurplusOutputClearing, FloatBlockIsClearedOverItsWholeLengthBeforeTheHoo
 
     const int numChannels = juce::jmax (c.numInputs, c.numOutputs);
     auto buffer = makeTestBlock<float> (numChannels, blockSize);
-    const auto original = buffer;
+    const auto expected = withNonFiniteAsZero (buffer);
     juce::AudioBuffer<float> seenByHook;
     processor.onProcess = [&] (juce::AudioBuffer<float>& b) { seenByHook = b; };
 
@@ -70,7 +70,7 @@ TEST_P (SurplusOutputClearing, FloatBlockIsClearedOverItsWholeLengthBeforeTheHoo
         if (c.cleared.count (channel) != 0)
             EXPECT_TRUE (channelIsSilent (seenByHook, channel)) << "channel " << channel;
         else
-            EXPECT_TRUE (channelHasSameBits (seenByHook, original, channel)) << "channel " << channel;
+            EXPECT_TRUE (channelHasSameBits (seenByHook, expected, channel)) << "channel " << channel;
     }
 }
 
@@ -82,7 +82,7 @@ TEST_P (SurplusOutputClearing, DoubleBlockPassesThroughUntouchedApartFromTheClea
 
     const int numChannels = juce::jmax (c.numInputs, c.numOutputs);
     auto buffer = makeTestBlock<double> (numChannels, blockSize);
-    const auto original = buffer;
+    const auto expected = withNonFiniteAsZero (buffer);
 
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
@@ -94,7 +94,7 @@ TEST_P (SurplusOutputClearing, DoubleBlockPassesThroughUntouchedApartFromTheClea
         if (c.cleared.count (channel) != 0)
             EXPECT_TRUE (channelIsSilent (buffer, channel)) << "channel " << channel;
         else
-            EXPECT_TRUE (channelHasSameBits (buffer, original, channel)) << "channel " << channel;
+            EXPECT_TRUE (channelHasSameBits (buffer, expected, channel)) << "channel " << channel;
     }
 }
 
@@ -137,18 +137,18 @@ protected:
     juce::MidiBuffer midi;
 };
 
-TEST_P (BypassedBlock, LeavesEveryChannelBitIdenticalWhileBypassIsOff)
+TEST_P (BypassedBlock, LeavesEveryChannelBitIdenticalApartFromNonFiniteSamplesWhileBypassIsOff)
 {
     auto floatBlock = makeTestBlock<float> (numChannels(), blockSize);
-    const auto floatOriginal = floatBlock;
+    const auto floatExpected = withNonFiniteAsZero (floatBlock);
     processor->processBlockBypassed (floatBlock, midi);
 
     auto doubleBlock = makeTestBlock<double> (numChannels(), blockSize);
-    const auto doubleOriginal = doubleBlock;
+    const auto doubleExpected = withNonFiniteAsZero (doubleBlock);
     processor->processBlockBypassed (doubleBlock, midi);
 
-    EXPECT_TRUE (hasSameBits (floatBlock, floatOriginal));
-    EXPECT_TRUE (hasSameBits (doubleBlock, doubleOriginal));
+    EXPECT_TRUE (hasSameBits (floatBlock, floatExpected));
+    EXPECT_TRUE (hasSameBits (doubleBlock, doubleExpected));
     EXPECT_EQ (processor->numProcessCalls, 0);
 }
 

@@ -4,6 +4,7 @@
 // through the parameter tree, as a host or the editor sets them.
 
 #include "ChainTestSupport.h"
+#include "RealtimeMonitor.h"
 
 #include "plugin/engine/ChannelBuffer.h"
 #include "plugin/engine/CompressorCore.h"
@@ -16,8 +17,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
+
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
 
 namespace
 {
@@ -453,12 +459,26 @@ TEST (SignalChain, MixChangeRampsOverThirtyMillisecondsIdenticallyOnEveryChannel
 // ---------------------------------------------------------------------------------------------
 // Sample-rate limit
 
-using SignalChainAboveTheRateLimit = ::testing::TestWithParam<double>;
+// Bytes the C heap holds for the program now (mapped blocks included), where the C library
+// can say; -1 elsewhere and in sanitizer builds, whose allocators the C library does not see.
+long long heapBytesInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    if (testing_support::RealtimeMonitor::isCounting())
+    {
+        const auto info = mallinfo2();
+        return static_cast<long long> (info.uordblks + info.hblkhd);
+    }
+#endif
+    return -1;
+}
 
-TEST_P (SignalChainAboveTheRateLimit, PassesAudioUntouchedAndLeavesTheMeter)
+using SignalChainAtUnsupportedRates = ::testing::TestWithParam<double>;
+
+TEST_P (SignalChainAtUnsupportedRates, PassesAudioUntouchedAndLeavesTheMeter)
 {
     const double rate = GetParam();
-    const Signal input = makeProgramme (4000, rate);
+    const Signal input = makeProgramme (4000, std::isfinite (rate) && rate > 0.0 ? rate : defaultRate);
 
     auto processor = std::make_unique<DrellinAudioProcessor>();
     apply (*processor, Settings { -30.0f, -6.0f, 80.0f, 40.0f });
@@ -469,7 +489,13 @@ TEST_P (SignalChainAboveTheRateLimit, PassesAudioUntouchedAndLeavesTheMeter)
     const float meter = processor->outputPeakDb.load();
     ASSERT_GT (meter, -100.0f);
 
+    const auto heapBefore = heapBytesInUse();
     prepareAsHost (*processor, rate, 512);
+    EXPECT_EQ (processor->getLatencySamples(), 0) << "undelayed audio reports no latency";
+
+    // Nothing is prepared in proportion to the rate: the buffers stay those of a common rate.
+    if (heapBefore >= 0)
+        EXPECT_LT (heapBytesInUse() - heapBefore, 1 << 20);
     const Signal output = render (*processor, input, { 512, 100, 1, 0 }, [&] (int block, int)
     {
         if (block == 3)
@@ -486,7 +512,13 @@ TEST_P (SignalChainAboveTheRateLimit, PassesAudioUntouchedAndLeavesTheMeter)
     EXPECT_EQ (fresh->outputPeakDb.load(), -100.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (SignalChain, SignalChainAboveTheRateLimit, ::testing::Values (384000.0001, 384001.0, 705600.0, 768000.0));
+INSTANTIATE_TEST_SUITE_P (AboveTheLimit, SignalChainAtUnsupportedRates, ::testing::Values (384000.0001, 384001.0, 705600.0, 768000.0));
+// Rates that are not a number above 0 pass through the same way, and prepare nothing in
+// proportion to them (+inf would not fit in memory).
+INSTANTIATE_TEST_SUITE_P (NotANumberAboveZero, SignalChainAtUnsupportedRates,
+                          ::testing::Values (std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                             -std::numeric_limits<double>::infinity(), 0.0, -0.0, -48000.0,
+                                             std::numeric_limits<double>::max()));
 
 TEST (SignalChain, ExactlyAtTheRateLimitTheChainRuns)
 {
