@@ -6,6 +6,13 @@
 // instance reported before, a short render keeps finite input finite and stays inside its
 // blocks, and what IComponent::getState then writes restores to the same bytes.
 //
+// The same bytes then drive audio through two more instances of the module, twins that are
+// given the same state, the same blocks and the same calls: block lengths from none to four
+// times the prepared maximum, the host's ordinary and bypassed processing calls, and samples
+// that include NaN, infinities and denormals. One twin gets the samples as they are, the other
+// with every non-finite sample replaced by silence. Both must write only inside their blocks,
+// every output sample must be finite, and the two outputs must be the same to the bit.
+//
 // DRELLIN_WRITE_HOSTED_CORPUS=<folder> writes the seed corpus (states saved through
 // IComponent::getState by the hosted instance, a truncated one, an empty one) and exits:
 //
@@ -21,6 +28,8 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <public.sdk/source/common/memorystream.h>
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -31,9 +40,32 @@ constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 64;
 constexpr int numParameters = 5;
 
+// Blocks of audio may be up to this many times the prepared maximum, and one input drives at
+// most this many samples, so that an input stays quick.
+constexpr int oversizeFactor = 4;
+constexpr int maxSamplesPerInput = 4096;
+
 PluginHost* host = nullptr;
 juce::MemoryBlock defaultState;
 Steinberg::int32 preparedLatency = 0;
+
+/** One of the two audio twins: an instance and the guarded channel buffers it is handed. */
+struct AudioTwin
+{
+    AudioTwin()
+        : host (juce::File (DRELLIN_VST3_BUNDLE)),
+          buffer (2, oversizeFactor * blockSize)
+    {
+        fuzz::require (host.isLoaded(), "the audio twin loads");
+        host.prepare (sampleRate, blockSize);
+    }
+
+    PluginHost host;
+    GuardedBuffer buffer;
+};
+
+AudioTwin* asGiven = nullptr;  // gets the samples as they are
+AudioTwin* silenced = nullptr; // gets silence for every non-finite sample
 
 /** What the plug-in's component writes into a host's memory stream. */
 juce::MemoryBlock componentState()
@@ -46,10 +78,15 @@ juce::MemoryBlock componentState()
 /** Hands the bytes to the component and then to the controller, as JUCE's hosting restores a
     project: IComponent::setState reads exactly these bytes from a memory stream. No message
     loop runs here, so nothing of the host's own waits between restores. */
-void restore (const juce::MemoryBlock& bytes)
+void restore (PluginHost& target, const juce::MemoryBlock& bytes)
 {
     const auto state = PluginHost::hostStateFor (bytes);
-    host->getInstance().setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    target.getInstance().setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+void restore (const juce::MemoryBlock& bytes)
+{
+    restore (*host, bytes);
 }
 
 Steinberg::int32 latency()
@@ -124,6 +161,87 @@ void writeFile (const juce::File& folder, const char* name, const juce::MemoryBl
     fuzz::require (written, "seed written");
 }
 
+float nanWithPayload()
+{
+    const uint32_t bits = 0x7fc12345u;
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+
+/** A sample from the fuzz data: mostly a plain level within about ±128, and for a few of the
+    leading byte's values one of the samples that bad audio brings. */
+float nextSample (FuzzedDataProvider& provider)
+{
+    switch (provider.ConsumeIntegral<uint8_t>())
+    {
+        case 0xf9: return std::numeric_limits<float>::denorm_min();
+        case 0xfa: return std::numeric_limits<float>::quiet_NaN();
+        case 0xfb: return -std::numeric_limits<float>::quiet_NaN();
+        case 0xfc: return std::numeric_limits<float>::signaling_NaN();
+        case 0xfd: return nanWithPayload();
+        case 0xfe: return std::numeric_limits<float>::infinity();
+        case 0xff: return -std::numeric_limits<float>::infinity();
+        default:   return static_cast<float> (provider.ConsumeIntegral<int16_t>()) / 256.0f;
+    }
+}
+
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+            return false;
+
+    return true;
+}
+
+/** Audio from the fuzz data through both twins, which have restored the input's state. */
+void runAudio (const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider provider (data, size);
+    juce::MidiBuffer midi;
+
+    for (int total = 0; provider.remaining_bytes() > 0 && total < maxSamplesPerInput;)
+    {
+        const int length = provider.ConsumeIntegralInRange<int> (0, oversizeFactor * blockSize);
+        const bool bypassedCall = provider.ConsumeBool();
+
+        auto given = asGiven->buffer.block (length);
+        auto clean = silenced->buffer.block (length);
+
+        for (int c = 0; c < given.getNumChannels(); ++c)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const float sample = nextSample (provider);
+                given.setSample (c, i, sample);
+                clean.setSample (c, i, std::isfinite (sample) ? sample : 0.0f);
+            }
+        }
+
+        for (auto* twin : { asGiven, silenced })
+        {
+            auto& instance = twin->host.getInstance();
+            auto& block = twin == asGiven ? given : clean;
+            midi.clear();
+
+            if (bypassedCall)
+                instance.processBlockBypassed (block, midi);
+            else
+                instance.processBlock (block, midi);
+
+            fuzz::require (twin->buffer.guardsIntact(), "the plug-in writes only inside its blocks of audio");
+        }
+
+        for (int c = 0; c < given.getNumChannels(); ++c)
+            for (int i = 0; i < length; ++i)
+                fuzz::require (std::isfinite (given.getSample (c, i)), "finite output for any input");
+
+        fuzz::require (sameBits (given, clean), "non-finite input sounds exactly like silence");
+        total += length;
+    }
+}
+
 /** The seed corpus: states the hosted instance saves, a truncated one and an empty one. */
 void writeCorpus (const juce::File& folder)
 {
@@ -158,6 +276,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     host->prepare (sampleRate, blockSize);
     preparedLatency = latency();
     defaultState = componentState();
+    asGiven = new AudioTwin();
+    silenced = new AudioTwin();
 
     const auto corpus = juce::SystemStats::getEnvironmentVariable ("DRELLIN_WRITE_HOSTED_CORPUS", {});
 
@@ -191,5 +311,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     fuzz::require (componentState() == saved, "the own save restores the same state");
     requireSoundInstance();
 
+    // The twins go through the same calls, so that only the non-finite samples tell them apart.
+    for (auto* twin : { asGiven, silenced })
+    {
+        restore (twin->host, defaultState);
+        restore (twin->host, { data, size });
+    }
+
+    runAudio (data, size);
     return 0;
 }

@@ -495,7 +495,10 @@ TEST_P (SignalChainAtUnsupportedRates, PassesAudioUntouchedAndLeavesTheMeter)
 
     // Nothing is prepared in proportion to the rate: the buffers stay those of a common rate.
     if (heapBefore >= 0)
+    {
         EXPECT_LT (heapBytesInUse() - heapBefore, 1 << 20);
+    }
+
     const Signal output = render (*processor, input, { 512, 100, 1, 0 }, [&] (int block, int)
     {
         if (block == 3)
