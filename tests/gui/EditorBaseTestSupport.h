@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 namespace editorbase_test
 {
 /** A minimal product on the processor base for the editor-side tests: a float "GAIN"
@@ -143,6 +145,32 @@ inline void closeEditor (std::unique_ptr<TestEditor>& editor)
         editor.reset();
     }
 }
+
+/** The gestures the host hears from a processor, per parameter index. */
+class GestureLog : public juce::AudioProcessorListener
+{
+public:
+    explicit GestureLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~GestureLog() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
+
+    static int total (const std::map<int, int>& counts)
+    {
+        int sum = 0;
+        for (const auto& entry : counts)
+            sum += entry.second;
+        return sum;
+    }
+
+    std::map<int, int> begins, ends;
+
+private:
+    juce::AudioProcessor& processor;
+};
 
 /** A fresh home folder while it lives (the user's settings go there), and the framework's
     global scale back to 1 when it goes. */

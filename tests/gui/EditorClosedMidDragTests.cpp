@@ -12,23 +12,6 @@ namespace
 {
 using namespace editorbase_test;
 
-class GestureCount : public juce::AudioProcessorListener
-{
-public:
-    explicit GestureCount (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~GestureCount() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
-
-    int begins = 0, ends = 0;
-
-private:
-    juce::AudioProcessor& processor;
-};
-
 // A top-level window on the desktop, standing for the host's window around the editor.
 struct Window : juce::Component
 {
@@ -81,14 +64,14 @@ protected:
     // A point on the gain slider's track, in the window.
     juce::Point<int> onGainSlider (float value) const
     {
-        return { editor->gainSlider.getPositionOfValue (value), 15 };
+        return { juce::roundToInt (editor->gainSlider.getPositionOfValue (value)), 15 };
     }
 
     static juce::MouseInputSource mouse() { return juce::Desktop::getInstance().getMainMouseSource(); }
 
     ScopedTemporaryHome home;
     GuiTestProcessor processor;
-    GestureCount gestures { processor };
+    GestureLog gestures { processor };
     Window window;
     std::unique_ptr<TestEditor> editor;
 };
@@ -97,22 +80,22 @@ TEST_F (EditorClosedMidDrag, ReleasesTheHeldButtonSoTheNextEditorsFirstPressWork
 {
     window.send (onGainSlider (0.0f), true);
     window.send (onGainSlider (6.0f), true);
-    ASSERT_EQ (gestures.begins, 1);
+    ASSERT_EQ (GestureLog::total (gestures.begins), 1);
     ASSERT_TRUE (mouse().isDragging());
 
     closeEditor (editor); // the button still held: its release never comes to this window
 
-    EXPECT_EQ (gestures.ends, 1) << "the slider's gesture is ended";
+    EXPECT_EQ (GestureLog::total (gestures.ends), 1) << "the slider's gesture is ended";
     EXPECT_FALSE (mouse().isDragging()) << "the framework no longer thinks a drag is under way";
     EXPECT_FALSE (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
 
     openEditor();
     window.send (onGainSlider (0.0f), true);
-    EXPECT_EQ (gestures.begins, 2) << "the first press in the next editor reaches its control";
+    EXPECT_EQ (GestureLog::total (gestures.begins), 2) << "the first press in the next editor reaches its control";
     window.send (onGainSlider (12.0f), true);
     EXPECT_FLOAT_EQ (processor.getPlainValue ("GAIN"), 12.0f);
     window.send (onGainSlider (12.0f), false);
-    EXPECT_EQ (gestures.ends, 2);
+    EXPECT_EQ (GestureLog::total (gestures.ends), 2);
 }
 
 TEST_F (EditorClosedMidDrag, WithNoButtonHeldClosingChangesNothing)
@@ -123,8 +106,8 @@ TEST_F (EditorClosedMidDrag, WithNoButtonHeldClosingChangesNothing)
 
     closeEditor (editor);
 
-    EXPECT_EQ (gestures.begins, 1);
-    EXPECT_EQ (gestures.ends, 1);
+    EXPECT_EQ (GestureLog::total (gestures.begins), 1);
+    EXPECT_EQ (GestureLog::total (gestures.ends), 1);
     EXPECT_TRUE (juce::ModifierKeys::currentModifiers.isShiftDown()) << "keyboard modifiers are left alone";
     juce::ModifierKeys::currentModifiers = {};
 }

@@ -22,24 +22,6 @@ namespace
 using namespace editorbase_test;
 using widget_test::SyntheticMouse;
 
-// The gestures the host hears, per parameter index.
-class GestureLog : public juce::AudioProcessorListener
-{
-public:
-    explicit GestureLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~GestureLog() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-
-    std::map<int, int> begins, ends;
-
-private:
-    juce::AudioProcessor& processor;
-};
-
 /** One draggable control of the kit bound to a parameter, as an editor holds it: the control
     first, its binding after it (so the binding goes first). */
 class Control
@@ -51,56 +33,50 @@ public:
     virtual void rebind (const juce::String&) = 0; // bound anew, to this parameter
 };
 
-class MeterSliderControl : public Control
+/** A slider of the kit bound through an attachment set, as the product editor binds it. */
+template <typename SliderKind>
+class SliderControl : public Control
 {
 public:
-    MeterSliderControl (GuiTestProcessor& p, const juce::String& id) : processor (p)
+    SliderControl (GuiTestProcessor& p, const juce::String& id, juce::Rectangle<int> bounds, juce::Slider& (*sliderOf) (SliderKind&))
+        : processor (p), slider (sliderOf (control))
     {
-        meterSlider.slider.setSliderStyle (juce::Slider::LinearVertical);
-        meterSlider.setBounds (0, 0, 72, 265);
+        control.setBounds (bounds);
         rebind (id);
     }
 
-    juce::Component& target() override { return meterSlider.slider; }
+    juce::Component& target() override { return slider; }
     void unbind() override { attachments.reset(); }
     void rebind (const juce::String& id) override
     {
         attachments.reset();
         attachments.emplace (processor.apvts, editorState);
-        attachments->attachSlider (meterSlider.slider, id);
+        attachments->attachSlider (slider, id);
     }
 
 private:
     GuiTestProcessor& processor;
     juce::ValueTree editorState { "EditorState" };
-    kvl::LinearMeterSlider meterSlider;
+    SliderKind control;
+    juce::Slider& slider;
     std::optional<kvl::AttachmentSet> attachments;
 };
 
-class ValueBoxControl : public Control
+std::unique_ptr<Control> makeMeterSlider (GuiTestProcessor& p, const juce::String& id)
 {
-public:
-    ValueBoxControl (GuiTestProcessor& p, const juce::String& id) : processor (p)
-    {
-        valueBox.setBounds (0, 0, 72, 25);
-        rebind (id);
-    }
+    return std::make_unique<SliderControl<kvl::LinearMeterSlider>> (p, id, juce::Rectangle<int> (0, 0, 72, 265),
+                                                                     [] (kvl::LinearMeterSlider& m) -> juce::Slider&
+                                                                     {
+                                                                         m.slider.setSliderStyle (juce::Slider::LinearVertical);
+                                                                         return m.slider;
+                                                                     });
+}
 
-    juce::Component& target() override { return valueBox; }
-    void unbind() override { attachments.reset(); }
-    void rebind (const juce::String& id) override
-    {
-        attachments.reset();
-        attachments.emplace (processor.apvts, editorState);
-        attachments->attachSlider (valueBox, id);
-    }
-
-private:
-    GuiTestProcessor& processor;
-    juce::ValueTree editorState { "EditorState" };
-    kvl::TextBoxSlider valueBox;
-    std::optional<kvl::AttachmentSet> attachments;
-};
+std::unique_ptr<Control> makeValueBox (GuiTestProcessor& p, const juce::String& id)
+{
+    return std::make_unique<SliderControl<kvl::TextBoxSlider>> (p, id, juce::Rectangle<int> (0, 0, 72, 25),
+                                                                [] (kvl::TextBoxSlider& box) -> juce::Slider& { return box; });
+}
 
 class LinkButtonControl : public Control
 {
@@ -203,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P (
     KitControls, InterruptedDrag,
     ::testing::Combine (
         ::testing::Values (
-            ControlKind { "MeterSlider", [] (GuiTestProcessor& p, const juce::String& id) { return std::make_unique<MeterSliderControl> (p, id); } },
-            ControlKind { "ValueBox", [] (GuiTestProcessor& p, const juce::String& id) { return std::make_unique<ValueBoxControl> (p, id); } },
+            ControlKind { "MeterSlider", makeMeterSlider },
+            ControlKind { "ValueBox", makeValueBox },
             ControlKind { "LinkButton", [] (GuiTestProcessor& p, const juce::String& id) { return std::make_unique<LinkButtonControl> (p, id); } }),
         ::testing::Values (InterruptionCase { "DestroyedMidDrag", Interruption::destroyed },
                            InterruptionCase { "UnboundMidDrag", Interruption::unbound },
