@@ -1,6 +1,7 @@
 #include "HostedDrellin.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -73,4 +74,23 @@ float HostedDrellin::peak (const juce::AudioBuffer<float>& buffer, int channel, 
         return 0.0f;
 
     return buffer.getMagnitude (channel, start, buffer.getNumSamples() - start);
+}
+
+::testing::AssertionResult sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return ::testing::AssertionFailure() << "different sizes";
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+    {
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) == 0)
+            continue;
+
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (std::memcmp (a.getReadPointer (channel) + i, b.getReadPointer (channel) + i, sizeof (float)) != 0)
+                return ::testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": "
+                                                     << a.getSample (channel, i) << " and " << b.getSample (channel, i);
+    }
+
+    return ::testing::AssertionSuccess();
 }

@@ -20,6 +20,10 @@ inline void PrintTo (const MemoryBlock& block, std::ostream* os)
 }
 } // namespace juce
 
+/** Whether a and b hold the same bits in every channel and sample; the failure names the first
+    sample that differs. */
+::testing::AssertionResult sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
 /** The built Kalvex_Drellin.vst3, loaded through JUCE's VST3 hosting as a DAW loads it: a
     fresh instance for every test. */
 class HostedDrellin : public ::testing::Test

@@ -13,21 +13,6 @@ namespace
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-/** Whether a and b hold the same bits in every channel and sample. */
-::testing::AssertionResult sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return ::testing::AssertionFailure() << "different sizes";
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (std::memcmp (a.getReadPointer (c, i), b.getReadPointer (c, i), sizeof (float)) != 0)
-                return ::testing::AssertionFailure() << "channel " << c << ", sample " << i << ": "
-                                                     << a.getSample (c, i) << " instead of " << b.getSample (c, i);
-
-    return ::testing::AssertionSuccess();
-}
-
 juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     juce::AudioBuffer<float> part (buffer.getNumChannels(), numSamples);

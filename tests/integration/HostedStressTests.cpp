@@ -83,25 +83,6 @@ std::vector<int> randomBlockSizes (juce::Random& random, int maxBlockSize, int t
     return sizes;
 }
 
-::testing::AssertionResult sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return ::testing::AssertionFailure() << "different sizes";
-
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-    {
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) == 0)
-            continue;
-
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (std::memcmp (a.getReadPointer (channel) + i, b.getReadPointer (channel) + i, sizeof (float)) != 0)
-                return ::testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": "
-                                                     << a.getSample (channel, i) << " and " << b.getSample (channel, i);
-    }
-
-    return ::testing::AssertionSuccess();
-}
-
 /** The seed for a test: its own number, shifted by DRELLIN_STRESS_SEED when that is set. */
 juce::int64 seedFor (juce::int64 base)
 {

@@ -11,18 +11,6 @@
 
 namespace
 {
-bool bitEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
-
 bool silent (const juce::AudioBuffer<float>& buffer, int channel)
 {
     for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -123,7 +111,7 @@ TEST_F (HostedVst3Calls, BlocksBeyondThePreparedSizeStayInsideTheHostBuffers)
         {
             const auto expected = renderFresh (c.setup, input, c.reference);
             EXPECT_GT (peak (expected.output, 0), 0.05f);
-            EXPECT_TRUE (bitEqual (rendered.output, expected.output));
+            EXPECT_TRUE (sameBits (rendered.output, expected.output));
         }
     }
 }
@@ -175,10 +163,10 @@ TEST_F (HostedVst3Calls, StateFromAStreamThatHandsOutAFewBytesPerRead)
         plugin->prepare (48000.0, 512);
         wholeRead->prepare (48000.0, 512);
         const auto restoredOutput = plugin->render (input, 512);
-        EXPECT_TRUE (bitEqual (restoredOutput, wholeRead->render (input, 512)));
+        EXPECT_TRUE (sameBits (restoredOutput, wholeRead->render (input, 512)));
         auto defaultsHost = loadAnother();
         defaultsHost->prepare (48000.0, 512);
-        EXPECT_FALSE (bitEqual (restoredOutput, defaultsHost->render (input, 512))) << "the defaults sound different";
+        EXPECT_FALSE (sameBits (restoredOutput, defaultsHost->render (input, 512))) << "the defaults sound different";
 
         // A stream that fails a read part of the way through: refused, the state kept.
         auto other = loadAnother();
