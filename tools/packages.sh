@@ -12,6 +12,8 @@ DRELLIN_PACKAGES=(
     libbenchmark-dev      # benchmarks
     xvfb                  # an X server for the tests
     xauth
+    libxtst-dev           # real pointer input in the integration tests (X test and
+    libxfixes-dev         # cursor extensions)
     fonts-dejavu-core     # the editor's typeface
     g++-aarch64-linux-gnu # the 64-bit Arm build and its checks
     qemu-user

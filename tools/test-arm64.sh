@@ -17,7 +17,8 @@ drellin_install_arm64_packages
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
       -DCMAKE_TOOLCHAIN_FILE="$root/builds/toolchain-linux-aarch64.cmake" \
       -DDRELLIN_UPDATE_SERVER="$update_server" \
-      -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=OFF
+      -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=OFF \
+      -DDRELLIN_BUILD_INTEGRATION_TESTS=OFF
 cmake --build "$build" --parallel "$jobs" --target Drellin_VST3 engine_tests processor_tests gui_tests
 
 # The bundle: one module, for aarch64-linux, and an Arm one.
