@@ -14,6 +14,12 @@
 #   kvl::Vst3BlockSlicer: a longer block is processed in slices of the prepared size, a block
 #   that cannot be processed (nothing prepared, a maximum of 0) gives silence, and a missing
 #   bus array is no bus (see kvl/processor/Vst3BlockSlicer.h).
+# - Set-up: the client handed any maximum block size to its buffers and the processor, so a
+#   negative one (INT_MIN) threw std::bad_alloc out of setupProcessing and ended the host. A
+#   negative maximum is now refused before anything changes, and a set-up whose buffers cannot
+#   be allocated (setupProcessing, or setActive preparing the processor) answers kResultFalse:
+#   setupProcessing goes back to the previous set-up, setActive leaves the component inactive
+#   and silent until a preparation succeeds. No exception leaves either call.
 #
 # The copy is made from the installed framework at configure time: nothing of it is kept in the
 # repository, and a framework whose client no longer has one of the expected statements stops
@@ -129,6 +135,105 @@ function(drellin_use_checked_vst3_client)
     {
 "
         "the audio path still copies blocks into scratch buffers sized at set-up")
+
+    # Set-ups: a negative maximum block size is refused before anything changes; a set-up whose
+    # buffers cannot be allocated is refused, and no exception leaves the call.
+    drellin_patch_once(text
+        "        processSetup = newSetup;
+        processContext.sampleRate = processSetup.sampleRate;
+
+        getPluginInstance().setProcessingPrecision (newSetup.symbolicSampleSize == Vst::kSample64
+                                                        ? AudioProcessor::doublePrecision
+                                                        : AudioProcessor::singlePrecision);
+        getPluginInstance().setNonRealtime (newSetup.processMode == Vst::kOffline);
+
+        preparePlugin (processSetup.sampleRate, processSetup.maxSamplesPerBlock, CallPrepareToPlay::no);
+
+        return kResultTrue;
+"
+        "        if (newSetup.maxSamplesPerBlock < 0)
+            return kResultFalse; // nothing can be sized for it: refused, nothing changed
+
+        auto& drellinProcessor = getPluginInstance();
+        const auto previousSetup = processSetup;
+        const auto previousPrecision = drellinProcessor.getProcessingPrecision();
+        const auto previousNonRealtime = drellinProcessor.isNonRealtime();
+        const auto previousSampleRate = drellinProcessor.getSampleRate();
+        const auto previousBlockSize = drellinProcessor.getBlockSize();
+        const auto previousLimits = drellinBlockLimits;
+
+        processSetup = newSetup;
+        processContext.sampleRate = processSetup.sampleRate;
+
+        getPluginInstance().setProcessingPrecision (newSetup.symbolicSampleSize == Vst::kSample64
+                                                        ? AudioProcessor::doublePrecision
+                                                        : AudioProcessor::singlePrecision);
+        getPluginInstance().setNonRealtime (newSetup.processMode == Vst::kOffline);
+
+        if (drellinTryPreparePlugin (processSetup.sampleRate, processSetup.maxSamplesPerBlock, CallPrepareToPlay::no))
+            return kResultTrue;
+
+        // The buffers could not be allocated: back to the previous set-up, with the scratch
+        // buffers made again at its size; should even that fail, nothing is processed (silence)
+        // until a set-up succeeds.
+        processSetup = previousSetup;
+        processContext.sampleRate = previousSetup.sampleRate;
+        drellinProcessor.setProcessingPrecision (previousPrecision);
+        drellinProcessor.setNonRealtime (previousNonRealtime);
+
+        if (drellinTryPreparePlugin (previousSampleRate, previousLimits.bufferSamples, CallPrepareToPlay::no))
+            drellinBlockLimits = previousLimits;
+
+        drellinProcessor.setRateAndBufferSizeDetails (previousSampleRate, previousBlockSize);
+        return kResultFalse;
+"
+        "setupProcessing still hands any maximum block size to preparePlugin")
+    drellin_patch_once(text
+        "        const ScopeGuard scope { [&] { active = willBeActive; } };
+"
+        "        auto drellinPrepared = true;
+        const ScopeGuard scope { [&] { active = willBeActive && drellinPrepared; } };
+"
+        "setActive still marks the component active on leaving")
+    drellin_patch_once(text
+        "            preparePlugin (sampleRate, bufferSize, CallPrepareToPlay::yes);
+"
+        "            if (! drellinTryPreparePlugin (sampleRate, bufferSize, CallPrepareToPlay::yes))
+            {
+                drellinPrepared = false;
+                return kResultFalse; // stays inactive, and silent until a preparation succeeds
+            }
+"
+        "setActive still prepares the processor through preparePlugin")
+    drellin_patch_once(text
+        "    void preparePlugin (double sampleRate, int bufferSize, CallPrepareToPlay callPrepareToPlay)
+    {
+"
+        "    // preparePlugin for a set-up that may ask for more than can be allocated. False when
+    // anything in it threw: the scratch buffers are then made afresh (a failed allocation
+    // leaves them pointing at freed memory) and the limits say that nothing is prepared, so
+    // blocks give silence until a preparation succeeds. The bus maps are kept.
+    bool drellinTryPreparePlugin (double sampleRate, int bufferSize, CallPrepareToPlay callPrepareToPlay) noexcept
+    {
+        try
+        {
+            preparePlugin (sampleRate, bufferSize, callPrepareToPlay);
+            return true;
+        }
+        catch (...)
+        {
+        }
+
+        bufferMapper.getData (detail::Tag<float> {}) = {};
+        bufferMapper.getData (detail::Tag<double> {}) = {};
+        drellinBlockLimits = {};
+        return false;
+    }
+
+    void preparePlugin (double sampleRate, int bufferSize, CallPrepareToPlay callPrepareToPlay)
+    {
+"
+        "preparePlugin is still where the client is prepared")
 
     set(checked "${CMAKE_BINARY_DIR}/vst3_client/juce_VST3_Wrapper_checked.cpp")
     file(WRITE "${checked}.new"

@@ -1,12 +1,18 @@
 // Direct VST3 calls on the hosted plug-in that JUCE's hosting never makes: blocks longer than
-// anything prepared, processing before or without a preparation, bus arrays left out, and state
-// streams that hand out a few bytes per read. Whatever the host sends, the plug-in writes only
-// inside the host's buffers, touches no input, and gives finite output.
+// anything prepared, processing before or without a preparation, bus arrays left out, state
+// streams that hand out a few bytes per read, and set-ups that cannot be honoured. Whatever the
+// host sends, the plug-in writes only inside the host's buffers, touches no input, gives finite
+// output, and lets no exception out to the host.
 
 #include "HostedDrellin.h"
 #include "Vst3ProcessorCalls.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 namespace
@@ -21,6 +27,30 @@ bool silent (const juce::AudioBuffer<float>& buffer, int channel)
 }
 
 using CallSetup = std::function<void (Vst3ProcessorCalls&)>;
+
+/** Lowers the process's address-space limit to what it uses now plus some headroom, for the
+    object's lifetime: an allocation beyond it fails as it does on a machine out of memory. */
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit (std::size_t headroomBytes)
+    {
+        getrlimit (RLIMIT_AS, &previous);
+        std::size_t pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+        auto lowered = previous;
+        lowered.rlim_cur = (rlim_t) (pages * (std::size_t) sysconf (_SC_PAGESIZE) + headroomBytes);
+        applied = pages > 0 && lowered.rlim_cur < previous.rlim_cur && setrlimit (RLIMIT_AS, &lowered) == 0;
+    }
+
+    ~AddressSpaceLimit() { setrlimit (RLIMIT_AS, &previous); }
+
+    bool isApplied() const noexcept { return applied; }
+
+private:
+    rlimit previous {};
+    bool applied = false;
+};
 
 /** A host's usual order: set-up, buses, activation, processing. */
 CallSetup preparedFor (int maxBlock)
@@ -173,5 +203,129 @@ TEST_F (HostedVst3Calls, StateFromAStreamThatHandsOutAFewBytesPerRead)
         Vst3ProcessorCalls failing (other->getComponent());
         EXPECT_EQ (failing.setState (saved, bytesPerRead, (int) saved.getSize() / 2), Steinberg::kResultFalse);
         EXPECT_EQ (failing.getState(), defaults);
+    }
+}
+
+TEST_F (HostedVst3Calls, SetUpsWithANegativeMaximumAreRefusedAndChangeNothing)
+{
+    const auto input = testSignal (2, 16 * 512);
+    const auto reference = renderFresh (preparedFor (512), input, { 512 });
+    ASSERT_GT (peak (reference.output, 0), 0.05f);
+    const auto half = input.getNumSamples() / 2;
+    const juce::AudioBuffer<float> firstHalf (const_cast<float**> (input.getArrayOfReadPointers()), 2, 0, half);
+    const juce::AudioBuffer<float> secondHalf (const_cast<float**> (input.getArrayOfReadPointers()), 2, half, half);
+
+    for (const int maximum : { -1, -512, INT_MIN })
+    {
+        for (const bool whilePrepared : { false, true })
+        {
+            SCOPED_TRACE (juce::String (maximum) + (whilePrepared ? ", while prepared and processing" : ", before any set-up"));
+            auto plugin = loadAnother();
+            Vst3ProcessorCalls calls (plugin->getComponent());
+            ASSERT_TRUE (calls.isValid());
+            juce::AudioBuffer<float> output (2, input.getNumSamples());
+
+            if (whilePrepared)
+            {
+                preparedFor (512) (calls);
+                const auto first = calls.render (firstHalf, { 512 });
+                output.copyFrom (0, 0, first, 0, 0, half);
+                output.copyFrom (1, 0, first, 1, 0, half);
+            }
+
+            // The host survives the call, and the plug-in goes on as it was: prepared as before,
+            // or ready for a normal set-up.
+            EXPECT_EQ (calls.setupProcessing (48000.0, maximum), Steinberg::kResultFalse);
+
+            if (whilePrepared)
+            {
+                const auto second = calls.render (secondHalf, { 512 });
+                output.copyFrom (0, half, second, 0, 0, half);
+                output.copyFrom (1, half, second, 1, 0, half);
+            }
+            else
+            {
+                EXPECT_EQ (calls.setupProcessing (48000.0, 512), Steinberg::kResultTrue);
+                calls.activateMainBuses();
+                EXPECT_EQ (calls.setActive (true), Steinberg::kResultTrue);
+                calls.setProcessing (true);
+                output = calls.render (input, { 512 });
+            }
+
+            EXPECT_EQ (calls.getGuardViolations(), 0);
+            EXPECT_EQ (calls.getFailedCalls(), 0);
+            EXPECT_TRUE (sameBits (output, reference.output));
+        }
+    }
+}
+
+TEST_F (HostedVst3Calls, SetUpsWhoseBuffersCannotBeAllocatedAreRefused)
+{
+   #if DRELLIN_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' allocator reserves its own address space and reports a failed allocation as a fault";
+   #endif
+    const auto input = testSignal (2, 16 * 512);
+    const auto reference = renderFresh (preparedFor (512), input, { 512 });
+    ASSERT_GT (peak (reference.output, 0), 0.05f);
+    const auto half = input.getNumSamples() / 2;
+    const juce::AudioBuffer<float> firstHalf (const_cast<float**> (input.getArrayOfReadPointers()), 2, 0, half);
+    const juce::AudioBuffer<float> secondHalf (const_cast<float**> (input.getArrayOfReadPointers()), 2, half, half);
+    constexpr std::size_t headroom = 64 << 20;
+
+    {
+        SCOPED_TRACE ("setupProcessing while prepared and processing: back to the previous set-up");
+        auto plugin = loadAnother();
+        Vst3ProcessorCalls calls (plugin->getComponent());
+        preparedFor (512) (calls);
+        const auto first = calls.render (firstHalf, { 512 });
+
+        {
+            // Scratch buffers of 2^27 samples a channel: over a gigabyte.
+            AddressSpaceLimit limit (headroom);
+            ASSERT_TRUE (limit.isApplied());
+            EXPECT_EQ (calls.setupProcessing (48000.0, 1 << 27), Steinberg::kResultFalse);
+        }
+
+        const auto second = calls.render (secondHalf, { 512 });
+        juce::AudioBuffer<float> output (2, input.getNumSamples());
+
+        for (int c = 0; c < 2; ++c)
+        {
+            output.copyFrom (c, 0, first, c, 0, half);
+            output.copyFrom (c, half, second, c, 0, half);
+        }
+
+        EXPECT_EQ (calls.getGuardViolations(), 0);
+        EXPECT_TRUE (sameBits (output, reference.output));
+    }
+
+    {
+        SCOPED_TRACE ("setActive whose preparation fails: silence until a set-up succeeds");
+        auto plugin = loadAnother();
+        Vst3ProcessorCalls calls (plugin->getComponent());
+        // The client's scratch buffers fit; the processor's own buffers of 2^24 samples do not.
+        EXPECT_EQ (calls.setupProcessing (48000.0, 1 << 24), Steinberg::kResultTrue);
+        calls.activateMainBuses();
+
+        {
+            AddressSpaceLimit limit (headroom);
+            ASSERT_TRUE (limit.isApplied());
+            EXPECT_EQ (calls.setActive (true), Steinberg::kResultFalse);
+        }
+
+        calls.setProcessing (true);
+        const auto silenced = calls.render (firstHalf, { 512 });
+        EXPECT_EQ (peak (silenced, 0), 0.0f);
+        EXPECT_EQ (peak (silenced, 1), 0.0f);
+
+        calls.setProcessing (false);
+        EXPECT_EQ (calls.setupProcessing (48000.0, 512), Steinberg::kResultTrue);
+        EXPECT_EQ (calls.setActive (true), Steinberg::kResultTrue);
+        calls.setProcessing (true);
+        const auto output = calls.render (input, { 512 });
+
+        EXPECT_EQ (calls.getGuardViolations(), 0);
+        EXPECT_EQ (calls.getFailedCalls(), 0);
+        EXPECT_TRUE (sameBits (output, reference.output));
     }
 }
