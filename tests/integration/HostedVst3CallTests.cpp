@@ -98,6 +98,46 @@ protected:
         auto output = calls.render (input, blocks, shape);
         return { output, calls.getGuardViolations(), calls.getFailedCalls() };
     }
+
+    /** A test signal, its two halves, and what a fresh instance prepared for blocks of 512
+        makes of the whole: for a plug-in that must go on across a call as if it had not come. */
+    struct HalvedSignal
+    {
+        juce::AudioBuffer<float> whole, firstHalf, secondHalf, reference;
+
+        /** Two outputs, of the first half and of the second, one after the other. */
+        juce::AudioBuffer<float> joined (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>& second) const
+        {
+            juce::AudioBuffer<float> output (2, whole.getNumSamples());
+
+            for (int c = 0; c < 2; ++c)
+            {
+                output.copyFrom (c, 0, first, c, 0, first.getNumSamples());
+                output.copyFrom (c, first.getNumSamples(), second, c, 0, second.getNumSamples());
+            }
+
+            return output;
+        }
+    };
+
+    static HalvedSignal halvedSignal()
+    {
+        HalvedSignal signal;
+        signal.whole = testSignal (2, 16 * 512);
+        const auto half = signal.whole.getNumSamples() / 2;
+        signal.firstHalf.setSize (2, half);
+        signal.secondHalf.setSize (2, half);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            signal.firstHalf.copyFrom (c, 0, signal.whole, c, 0, half);
+            signal.secondHalf.copyFrom (c, 0, signal.whole, c, half, half);
+        }
+
+        signal.reference = renderFresh (preparedFor (512), signal.whole, { 512 }).output;
+        EXPECT_GT (peak (signal.reference, 0), 0.05f);
+        return signal;
+    }
 };
 
 TEST_F (HostedVst3Calls, BlocksBeyondThePreparedSizeStayInsideTheHostBuffers)
@@ -208,12 +248,7 @@ TEST_F (HostedVst3Calls, StateFromAStreamThatHandsOutAFewBytesPerRead)
 
 TEST_F (HostedVst3Calls, SetUpsWithANegativeMaximumAreRefusedAndChangeNothing)
 {
-    const auto input = testSignal (2, 16 * 512);
-    const auto reference = renderFresh (preparedFor (512), input, { 512 });
-    ASSERT_GT (peak (reference.output, 0), 0.05f);
-    const auto half = input.getNumSamples() / 2;
-    const juce::AudioBuffer<float> firstHalf (const_cast<float**> (input.getArrayOfReadPointers()), 2, 0, half);
-    const juce::AudioBuffer<float> secondHalf (const_cast<float**> (input.getArrayOfReadPointers()), 2, half, half);
+    const auto signal = halvedSignal();
 
     for (const int maximum : { -1, -512, INT_MIN })
     {
@@ -223,38 +258,30 @@ TEST_F (HostedVst3Calls, SetUpsWithANegativeMaximumAreRefusedAndChangeNothing)
             auto plugin = loadAnother();
             Vst3ProcessorCalls calls (plugin->getComponent());
             ASSERT_TRUE (calls.isValid());
-            juce::AudioBuffer<float> output (2, input.getNumSamples());
-
-            if (whilePrepared)
-            {
-                preparedFor (512) (calls);
-                const auto first = calls.render (firstHalf, { 512 });
-                output.copyFrom (0, 0, first, 0, 0, half);
-                output.copyFrom (1, 0, first, 1, 0, half);
-            }
+            juce::AudioBuffer<float> output;
 
             // The host survives the call, and the plug-in goes on as it was: prepared as before,
             // or ready for a normal set-up.
-            EXPECT_EQ (calls.setupProcessing (48000.0, maximum), Steinberg::kResultFalse);
-
             if (whilePrepared)
             {
-                const auto second = calls.render (secondHalf, { 512 });
-                output.copyFrom (0, half, second, 0, 0, half);
-                output.copyFrom (1, half, second, 1, 0, half);
+                preparedFor (512) (calls);
+                const auto first = calls.render (signal.firstHalf, { 512 });
+                EXPECT_EQ (calls.setupProcessing (48000.0, maximum), Steinberg::kResultFalse);
+                output = signal.joined (first, calls.render (signal.secondHalf, { 512 }));
             }
             else
             {
+                EXPECT_EQ (calls.setupProcessing (48000.0, maximum), Steinberg::kResultFalse);
                 EXPECT_EQ (calls.setupProcessing (48000.0, 512), Steinberg::kResultTrue);
                 calls.activateMainBuses();
                 EXPECT_EQ (calls.setActive (true), Steinberg::kResultTrue);
                 calls.setProcessing (true);
-                output = calls.render (input, { 512 });
+                output = calls.render (signal.whole, { 512 });
             }
 
             EXPECT_EQ (calls.getGuardViolations(), 0);
             EXPECT_EQ (calls.getFailedCalls(), 0);
-            EXPECT_TRUE (sameBits (output, reference.output));
+            EXPECT_TRUE (sameBits (output, signal.reference));
         }
     }
 }
@@ -264,12 +291,7 @@ TEST_F (HostedVst3Calls, SetUpsWhoseBuffersCannotBeAllocatedAreRefused)
    #if DRELLIN_SANITIZED_BUILD
     GTEST_SKIP() << "the sanitizers' allocator reserves its own address space and reports a failed allocation as a fault";
    #endif
-    const auto input = testSignal (2, 16 * 512);
-    const auto reference = renderFresh (preparedFor (512), input, { 512 });
-    ASSERT_GT (peak (reference.output, 0), 0.05f);
-    const auto half = input.getNumSamples() / 2;
-    const juce::AudioBuffer<float> firstHalf (const_cast<float**> (input.getArrayOfReadPointers()), 2, 0, half);
-    const juce::AudioBuffer<float> secondHalf (const_cast<float**> (input.getArrayOfReadPointers()), 2, half, half);
+    const auto signal = halvedSignal();
     constexpr std::size_t headroom = 64 << 20;
 
     {
@@ -277,7 +299,7 @@ TEST_F (HostedVst3Calls, SetUpsWhoseBuffersCannotBeAllocatedAreRefused)
         auto plugin = loadAnother();
         Vst3ProcessorCalls calls (plugin->getComponent());
         preparedFor (512) (calls);
-        const auto first = calls.render (firstHalf, { 512 });
+        const auto first = calls.render (signal.firstHalf, { 512 });
 
         {
             // Scratch buffers of 2^27 samples a channel: over a gigabyte.
@@ -286,17 +308,10 @@ TEST_F (HostedVst3Calls, SetUpsWhoseBuffersCannotBeAllocatedAreRefused)
             EXPECT_EQ (calls.setupProcessing (48000.0, 1 << 27), Steinberg::kResultFalse);
         }
 
-        const auto second = calls.render (secondHalf, { 512 });
-        juce::AudioBuffer<float> output (2, input.getNumSamples());
-
-        for (int c = 0; c < 2; ++c)
-        {
-            output.copyFrom (c, 0, first, c, 0, half);
-            output.copyFrom (c, half, second, c, 0, half);
-        }
+        const auto output = signal.joined (first, calls.render (signal.secondHalf, { 512 }));
 
         EXPECT_EQ (calls.getGuardViolations(), 0);
-        EXPECT_TRUE (sameBits (output, reference.output));
+        EXPECT_TRUE (sameBits (output, signal.reference));
     }
 
     {
@@ -314,7 +329,7 @@ TEST_F (HostedVst3Calls, SetUpsWhoseBuffersCannotBeAllocatedAreRefused)
         }
 
         calls.setProcessing (true);
-        const auto silenced = calls.render (firstHalf, { 512 });
+        const auto silenced = calls.render (signal.firstHalf, { 512 });
         EXPECT_EQ (peak (silenced, 0), 0.0f);
         EXPECT_EQ (peak (silenced, 1), 0.0f);
 
@@ -322,10 +337,10 @@ TEST_F (HostedVst3Calls, SetUpsWhoseBuffersCannotBeAllocatedAreRefused)
         EXPECT_EQ (calls.setupProcessing (48000.0, 512), Steinberg::kResultTrue);
         EXPECT_EQ (calls.setActive (true), Steinberg::kResultTrue);
         calls.setProcessing (true);
-        const auto output = calls.render (input, { 512 });
+        const auto output = calls.render (signal.whole, { 512 });
 
         EXPECT_EQ (calls.getGuardViolations(), 0);
         EXPECT_EQ (calls.getFailedCalls(), 0);
-        EXPECT_TRUE (sameBits (output, reference.output));
+        EXPECT_TRUE (sameBits (output, signal.reference));
     }
 }
