@@ -19,7 +19,7 @@
 #   negative maximum is now refused before anything changes, and a set-up whose buffers cannot
 #   be allocated (setupProcessing, or setActive preparing the processor) answers kResultFalse:
 #   setupProcessing goes back to the previous set-up, setActive leaves the component inactive
-#   and silent until a preparation succeeds. No exception leaves either call.
+#   and silent until an activation succeeds. No exception leaves either call.
 #
 # The copy is made from the installed framework at configure time: nothing of it is kept in the
 # repository, and a framework whose client no longer has one of the expected statements stops
@@ -156,6 +156,7 @@ function(drellin_use_checked_vst3_client)
 
         auto& drellinProcessor = getPluginInstance();
         const auto previousSetup = processSetup;
+        const auto previousContextRate = processContext.sampleRate;
         const auto previousPrecision = drellinProcessor.getProcessingPrecision();
         const auto previousNonRealtime = drellinProcessor.isNonRealtime();
         const auto previousSampleRate = drellinProcessor.getSampleRate();
@@ -175,9 +176,9 @@ function(drellin_use_checked_vst3_client)
 
         // The buffers could not be allocated: back to the previous set-up, with the scratch
         // buffers made again at its size; should even that fail, nothing is processed (silence)
-        // until a set-up succeeds.
+        // until an activation succeeds.
         processSetup = previousSetup;
-        processContext.sampleRate = previousSetup.sampleRate;
+        processContext.sampleRate = previousContextRate;
         drellinProcessor.setProcessingPrecision (previousPrecision);
         drellinProcessor.setNonRealtime (previousNonRealtime);
 
@@ -201,7 +202,7 @@ function(drellin_use_checked_vst3_client)
         "            if (! drellinTryPreparePlugin (sampleRate, bufferSize, CallPrepareToPlay::yes))
             {
                 drellinPrepared = false;
-                return kResultFalse; // stays inactive, and silent until a preparation succeeds
+                return kResultFalse; // stays inactive, and silent until an activation succeeds
             }
 "
         "setActive still prepares the processor through preparePlugin")
@@ -212,7 +213,7 @@ function(drellin_use_checked_vst3_client)
         "    // preparePlugin for a set-up that may ask for more than can be allocated. False when
     // anything in it threw: the scratch buffers are then made afresh (a failed allocation
     // leaves them pointing at freed memory) and the limits say that nothing is prepared, so
-    // blocks give silence until a preparation succeeds. The bus maps are kept.
+    // blocks give silence until an activation prepares the processor. The bus maps are kept.
     bool drellinTryPreparePlugin (double sampleRate, int bufferSize, CallPrepareToPlay callPrepareToPlay) noexcept
     {
         try

@@ -2,7 +2,9 @@
 # The 64-bit Arm deliverable: installs the arm64 development packages that are missing,
 # cross-builds Kalvex_Drellin.vst3 for aarch64-linux with the engine, processor and widget-kit
 # tests in build-arm64/, checks the bundle's layout and runs the tests under user-mode emulation
-# (qemu-aarch64) on a virtual X server. Not part of tools/test.sh (see the README for its times).
+# (qemu-aarch64) on a virtual X server. It leaves out the integration tests, and so their X test
+# and cursor libraries, which the arm64 package list does not hold. Not part of tools/test.sh:
+# .ci/run runs it after tools/test.sh.
 # The build folder is build-arm64/ unless DRELLIN_ARM64_BUILD_DIR names another; the number of
 # compile jobs is DRELLIN_JOBS (default: all processors).
 set -euo pipefail

@@ -304,7 +304,8 @@ TEST_F (HostedVst3Calls, SetUpsWhoseBuffersCannotBeAllocatedAreRefused)
         {
             // Scratch buffers of 2^27 samples a channel: over a gigabyte.
             AddressSpaceLimit limit (headroom);
-            ASSERT_TRUE (limit.isApplied());
+            if (! limit.isApplied())
+                GTEST_SKIP() << "the address-space limit is already lower than the test needs";
             EXPECT_EQ (calls.setupProcessing (48000.0, 1 << 27), Steinberg::kResultFalse);
         }
 
@@ -324,7 +325,8 @@ TEST_F (HostedVst3Calls, SetUpsWhoseBuffersCannotBeAllocatedAreRefused)
 
         {
             AddressSpaceLimit limit (headroom);
-            ASSERT_TRUE (limit.isApplied());
+            if (! limit.isApplied())
+                GTEST_SKIP() << "the address-space limit is already lower than the test needs";
             EXPECT_EQ (calls.setActive (true), Steinberg::kResultFalse);
         }
 
