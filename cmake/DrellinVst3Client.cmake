@@ -20,6 +20,10 @@
 #   be allocated (setupProcessing, or setActive preparing the processor) answers kResultFalse:
 #   setupProcessing goes back to the previous set-up, setActive leaves the component inactive
 #   and silent until an activation succeeds. No exception leaves either call.
+# - State restore from a stream without a size: the client read it to its end into memory, and
+#   refused it only then when it held 2 GiB or more, so an endless one grew until the memory
+#   ran out. Reading now stops at that size, and any exception in setState refuses the state
+#   (kResultFalse) and keeps the present one.
 #
 # The copy is made from the installed framework at configure time: nothing of it is kept in the
 # repository, and a framework whose client no longer has one of the expected statements stops
@@ -235,6 +239,41 @@ function(drellin_use_checked_vst3_client)
     {
 "
         "preparePlugin is still where the client is prepared")
+
+    # State restore: a stream without a size is read to its end into memory, and refused when
+    # that is 2 GiB or more; one that never ends grew the buffer until the allocation threw
+    # std::bad_alloc out of setState (or the system ran out of memory). Reading stops at that
+    # size, and any exception from setState refuses the state.
+    drellin_patch_once(text
+        "    tresult PLUGIN_API setState (IBStream* state) override
+    {
+"
+        "    tresult PLUGIN_API setState (IBStream* state) override
+    {
+        try
+        {
+            return drellinSetState (state);
+        }
+        catch (...)
+        {
+            return kResultFalse; // more than the memory holds: refused, the present state kept
+        }
+    }
+
+    tresult drellinSetState (IBStream* state)
+    {
+"
+        "setState is still the client's state entry")
+
+    drellin_patch_once(text
+        "                allData.write (buffer, static_cast<size_t> (bytesRead));
+"
+        "                allData.write (buffer, static_cast<size_t> (bytesRead));
+
+                if (allData.getDataSize() >= 0x7fffffff)
+                    return false; // refused below anyway: the stream need not be read to its end
+"
+        "a stream without a size is still read to its end")
 
     set(checked "${CMAKE_BINARY_DIR}/vst3_client/juce_VST3_Wrapper_checked.cpp")
     file(WRITE "${checked}.new"

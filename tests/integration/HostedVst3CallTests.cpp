@@ -1,8 +1,8 @@
 // Direct VST3 calls on the hosted plug-in that JUCE's hosting never makes: blocks longer than
 // anything prepared, processing before or without a preparation, bus arrays left out, state
-// streams that hand out a few bytes per read, and set-ups that cannot be honoured. Whatever the
-// host sends, the plug-in writes only inside the host's buffers, touches no input, gives finite
-// output, and lets no exception out to the host.
+// streams that hand out a few bytes per read or never end, and set-ups that cannot be honoured.
+// Whatever the host sends, the plug-in writes only inside the host's buffers, touches no input,
+// gives finite output, and lets no exception out to the host.
 
 #include "HostedDrellin.h"
 #include "Vst3ProcessorCalls.h"
@@ -244,6 +244,47 @@ TEST_F (HostedVst3Calls, StateFromAStreamThatHandsOutAFewBytesPerRead)
         EXPECT_EQ (failing.setState (saved, bytesPerRead, (int) saved.getSize() / 2), Steinberg::kResultFalse);
         EXPECT_EQ (failing.getState(), defaults);
     }
+}
+
+TEST_F (HostedVst3Calls, AStateStreamWithoutASizeThatNeverEndsIsRefused)
+{
+   #if DRELLIN_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' allocator copies the growing 2 GiB on every step, and reports a failed allocation as a fault";
+   #endif
+    ASSERT_TRUE (host.setParameterText ("COMP", "-12.3"));
+    host.render (testSignal (2, 64), 64);
+    Vst3ProcessorCalls calls (host.getComponent());
+    const auto before = calls.getState();
+    ASSERT_GT (before.getSize(), 64u);
+
+    {
+        // Read up to the size that no state reaches (2 GiB), then refused. Under a limit of
+        // 3 GiB more, so that a client reading on fails here instead of exhausting the machine.
+        AddressSpaceLimit limit (std::size_t (3) << 30);
+
+        if (! limit.isApplied())
+            GTEST_SKIP() << "the address-space limit is already lower than the test needs";
+
+        juce::int64 handedOut = 0;
+        EXPECT_EQ (calls.setStateFromEndlessStream (&handedOut), Steinberg::kResultFalse);
+        constexpr juce::int64 largestRead = 0x7fffffff;
+        EXPECT_GE (handedOut, largestRead);
+        EXPECT_LT (handedOut, largestRead + (1 << 20)) << "the stream was read on past the size no state reaches";
+    }
+
+    EXPECT_EQ (calls.getState(), before);
+
+    {
+        // Out of memory long before that size: refused all the same.
+        AddressSpaceLimit limit (64 << 20);
+
+        if (! limit.isApplied())
+            GTEST_SKIP() << "the address-space limit is already lower than the test needs";
+
+        EXPECT_EQ (calls.setStateFromEndlessStream(), Steinberg::kResultFalse);
+    }
+
+    EXPECT_EQ (calls.getState(), before);
 }
 
 TEST_F (HostedVst3Calls, SetUpsWithANegativeMaximumAreRefusedAndChangeNothing)

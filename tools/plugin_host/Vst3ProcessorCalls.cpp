@@ -11,28 +11,60 @@ using namespace Steinberg;
 
 namespace
 {
-/** A state stream as some hosts hand it over: it knows its size, but each read hands out a
-    few bytes at most; it may fail a read part of the way through. */
-class ShortReadStream : public IBStream, public ISizeableStream
+/** A stream that a host hands over to read a state from. It lives on the caller's stack, so
+    reference counts are not needed, and it cannot be written. */
+class ReadOnlyStream : public IBStream
 {
 public:
-    ShortReadStream (const juce::MemoryBlock& bytesIn, int bytesPerReadIn, int failAfterIn)
-        : bytes (bytesIn), bytesPerRead (bytesPerReadIn), failAfter (failAfterIn) {}
-
-    virtual ~ShortReadStream() = default;
+    virtual ~ReadOnlyStream() = default;
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
         QUERY_INTERFACE (iid, obj, FUnknown::iid, IBStream)
         QUERY_INTERFACE (iid, obj, IBStream::iid, IBStream)
-        QUERY_INTERFACE (iid, obj, ISizeableStream::iid, ISizeableStream)
         *obj = nullptr;
         return kNoInterface;
     }
 
-    // Lives on the caller's stack: reference counts are not needed.
     uint32 PLUGIN_API addRef() override  { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API write (void*, int32, int32* numBytesWritten) override
+    {
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = 0;
+
+        return kResultFalse;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+
+        return kResultTrue;
+    }
+
+protected:
+    int64 position = 0;
+};
+
+/** A state stream as some hosts hand it over: it knows its size, but each read hands out a
+    few bytes at most; it may fail a read part of the way through. */
+class ShortReadStream : public ReadOnlyStream, public ISizeableStream
+{
+public:
+    ShortReadStream (const juce::MemoryBlock& bytesIn, int bytesPerReadIn, int failAfterIn)
+        : bytes (bytesIn), bytesPerRead (bytesPerReadIn), failAfter (failAfterIn) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE (iid, obj, ISizeableStream::iid, ISizeableStream)
+        return ReadOnlyStream::queryInterface (iid, obj);
+    }
+
+    uint32 PLUGIN_API addRef() override  { return ReadOnlyStream::addRef(); }
+    uint32 PLUGIN_API release() override { return ReadOnlyStream::release(); }
 
     tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
     {
@@ -54,14 +86,6 @@ public:
         return kResultOk;
     }
 
-    tresult PLUGIN_API write (void*, int32, int32* numBytesWritten) override
-    {
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = 0;
-
-        return kResultFalse;
-    }
-
     tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
     {
         const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (int64) bytes.getSize();
@@ -73,14 +97,6 @@ public:
 
         if (result != nullptr)
             *result = position;
-
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = position;
 
         return kResultTrue;
     }
@@ -97,7 +113,42 @@ private:
     const juce::MemoryBlock& bytes;
     int bytesPerRead;
     int failAfter;
-    int64 position = 0;
+};
+
+/** A state stream that knows no size and never ends: every read hands out what it asks for. */
+class EndlessStream : public ReadOnlyStream
+{
+public:
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto n = std::max (0, numBytes);
+        std::memset (buffer, 0x5a, (size_t) n);
+        position += n;
+        handedOut += n;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        if (mode != kIBSeekSet || pos < 0)
+            return kResultFalse;
+
+        position = pos;
+
+        if (result != nullptr)
+            *result = position;
+
+        return kResultTrue;
+    }
+
+    int64 getBytesHandedOut() const noexcept { return handedOut; }
+
+private:
+    int64 handedOut = 0;
 };
 
 bool samplesEqual (const float* a, const float* b, int n)
@@ -207,4 +258,15 @@ tresult Vst3ProcessorCalls::setState (const juce::MemoryBlock& state, int bytesP
 {
     ShortReadStream stream (state, bytesPerRead, failAfterBytes);
     return component->setState (&stream);
+}
+
+tresult Vst3ProcessorCalls::setStateFromEndlessStream (juce::int64* bytesHandedOut) const
+{
+    EndlessStream stream;
+    const auto result = component->setState (&stream);
+
+    if (bytesHandedOut != nullptr)
+        *bytesHandedOut = stream.getBytesHandedOut();
+
+    return result;
 }

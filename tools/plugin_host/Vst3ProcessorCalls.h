@@ -60,6 +60,10 @@ public:
         many bytes answers kResultFalse instead. */
     Steinberg::tresult setState (const juce::MemoryBlock& state, int bytesPerRead, int failAfterBytes = -1) const;
 
+    /** IComponent::setState from a stream that has no size and never ends: every read hands
+        out as many bytes as asked for; bytesHandedOut, where given, receives how many it did. */
+    Steinberg::tresult setStateFromEndlessStream (juce::int64* bytesHandedOut = nullptr) const;
+
 private:
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
