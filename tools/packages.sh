@@ -41,6 +41,16 @@ DRELLIN_ARM64_PACKAGES=(
     libgtest-dev:arm64          # the unit tests built for Arm
 )
 
+# The Windows build (tools/test-windows.sh): the MinGW-w64 cross compilers, Wine to run what
+# they build, and dpkg-dev to unpack the source packages of zlib, libpng and libjpeg that
+# tools/build-windows-libraries.sh builds for Windows.
+DRELLIN_WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix
+    gcc-mingw-w64-x86-64-posix
+    wine64
+    dpkg-dev
+)
+
 # Prints the packages of the named list (DRELLIN_PACKAGES unless given) that are not installed,
 # one per line.
 drellin_missing_packages()
@@ -81,12 +91,14 @@ drellin_apt_install()
 
 # "all": installs the whole list (and so updates what is outdated); "missing": only the
 # packages that are not installed, and nothing at all (no apt-get) when everything is there.
+# The list is DRELLIN_PACKAGES unless a second argument names another.
 drellin_install_packages()
 {
     local packages
+    local -n wanted="${2:-DRELLIN_PACKAGES}"
     case "${1:-}" in
-        all) packages=("${DRELLIN_PACKAGES[@]}") ;;
-        missing) mapfile -t packages < <(drellin_missing_packages DRELLIN_PACKAGES) ;;
+        all) packages=("${wanted[@]}") ;;
+        missing) mapfile -t packages < <(drellin_missing_packages "${2:-DRELLIN_PACKAGES}") ;;
         *) echo "drellin_install_packages: all or missing" >&2; return 2 ;;
     esac
 

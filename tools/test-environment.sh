@@ -19,3 +19,12 @@ drellin_install_packages missing
 update_server="http://127.0.0.1:9"
 export no_proxy='*' NO_PROXY='*'
 unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
+
+# Configures the native x86-64 test build in the given folder: the one tools/test.sh builds and
+# runs, and whose bundle and test host tools/test-windows.sh compares the Windows ones with.
+drellin_configure_native_build()
+{
+    cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
+          -DDRELLIN_UPDATE_SERVER="$update_server" \
+          -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=ON
+}

@@ -9,9 +9,7 @@ build="${DRELLIN_BUILD_DIR:-$root/build}"
 
 source "$root/tools/test-environment.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
-      -DDRELLIN_UPDATE_SERVER="$update_server" \
-      -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=ON
+drellin_configure_native_build "$build"
 cmake --build "$build" --parallel "$(nproc)"
 
 # The threaded engine tests and the editor's meters beside the audio thread again, built with

@@ -1,10 +1,15 @@
 #include "TestHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#if defined (_WIN32)
+ #include <winsock2.h>
+ #include <ws2tcpip.h>
+#else
+ #include <arpa/inet.h>
+ #include <netinet/in.h>
+ #include <poll.h>
+ #include <sys/socket.h>
+ #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <stdexcept>
@@ -13,9 +18,63 @@ namespace kvl::test
 {
 namespace
 {
-int bindLoopback (int& boundPort)
+// The few socket calls that differ between Windows sockets and POSIX ones.
+#if defined (_WIN32)
+using SocketLength = int;
+constexpr int sendFlags = 0;
+
+TestHttpServer::Socket openSocket()
 {
-    const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Windows sockets need starting once per process; the tests never stop them.
+    static const bool started = []
+    {
+        WSADATA data;
+        return ::WSAStartup (MAKEWORD (2, 2), &data) == 0;
+    }();
+
+    if (! started)
+        return -1;
+
+    const auto s = ::socket (AF_INET, SOCK_STREAM, 0);
+    return s == INVALID_SOCKET ? -1 : static_cast<TestHttpServer::Socket> (s);
+}
+
+void closeSocket (TestHttpServer::Socket s) { ::closesocket (static_cast<SOCKET> (s)); }
+
+TestHttpServer::Socket acceptConnection (TestHttpServer::Socket listener)
+{
+    const auto s = ::accept (static_cast<SOCKET> (listener), nullptr, nullptr);
+    return s == INVALID_SOCKET ? -1 : static_cast<TestHttpServer::Socket> (s);
+}
+
+int pollOne (TestHttpServer::Socket s, int timeoutMs)
+{
+    WSAPOLLFD entry { static_cast<SOCKET> (s), POLLRDNORM, 0 };
+    return ::WSAPoll (&entry, 1, timeoutMs);
+}
+#else
+using SocketLength = socklen_t;
+constexpr int sendFlags = MSG_NOSIGNAL;
+
+TestHttpServer::Socket openSocket() { return ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+
+void closeSocket (TestHttpServer::Socket s) { ::close (s); }
+
+TestHttpServer::Socket acceptConnection (TestHttpServer::Socket listener)
+{
+    return ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+int pollOne (TestHttpServer::Socket s, int timeoutMs)
+{
+    pollfd entry { static_cast<int> (s), POLLIN, 0 };
+    return ::poll (&entry, 1, timeoutMs);
+}
+#endif
+
+TestHttpServer::Socket bindLoopback (int& boundPort)
+{
+    const auto fd = openSocket();
 
     if (fd < 0)
         throw std::runtime_error ("socket failed");
@@ -23,15 +82,15 @@ int bindLoopback (int& boundPort)
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons (static_cast<uint16_t> (boundPort));
 
-    socklen_t length = sizeof (address);
+    SocketLength length = sizeof (address);
 
     if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
         || ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) != 0)
     {
-        ::close (fd);
-        throw std::runtime_error ("bind failed");
+        closeSocket (fd);
+        throw std::runtime_error ("bind failed on port " + std::to_string (boundPort));
     }
 
     boundPort = ntohs (address.sin_port);
@@ -44,14 +103,15 @@ const char* reasonFor (int status)
 }
 } // namespace
 
-TestHttpServer::TestHttpServer (Reply replyToSend)
-    : reply (std::move (replyToSend))
+TestHttpServer::TestHttpServer (Reply replyToSend, int portToUse)
+    : reply (std::move (replyToSend)),
+      port (portToUse)
 {
     listener = bindLoopback (port);
 
     if (::listen (listener, 8) != 0)
     {
-        ::close (listener);
+        closeSocket (listener);
         throw std::runtime_error ("listen failed");
     }
 
@@ -62,7 +122,7 @@ TestHttpServer::~TestHttpServer()
 {
     stopping = true;
     thread.join();
-    ::close (listener);
+    closeSocket (listener);
 }
 
 juce::URL TestHttpServer::getUpdateUrl() const
@@ -94,18 +154,16 @@ bool TestHttpServer::waitForRequests (int count, int timeoutMs) const
 int TestHttpServer::unusedPort()
 {
     int unused = 0;
-    ::close (bindLoopback (unused));
+    closeSocket (bindLoopback (unused));
     return unused;
 }
 
 // Waits in short steps, so that the server notices when it is asked to stop.
-bool TestHttpServer::waitReadable (int fd) const
+bool TestHttpServer::waitReadable (Socket fd) const
 {
     while (! stopping.load())
     {
-        pollfd entry { fd, POLLIN, 0 };
-
-        if (::poll (&entry, 1, 10) > 0)
+        if (pollOne (fd, 10) > 0)
             return true;
     }
 
@@ -116,17 +174,17 @@ void TestHttpServer::serve()
 {
     while (waitReadable (listener))
     {
-        const int connection = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const auto connection = acceptConnection (listener);
 
         if (connection >= 0)
         {
             handle (connection);
-            ::close (connection);
+            closeSocket (connection);
         }
     }
 }
 
-void TestHttpServer::handle (int connection)
+void TestHttpServer::handle (Socket connection)
 {
     std::string request;
 
@@ -137,7 +195,7 @@ void TestHttpServer::handle (int connection)
         if (! waitReadable (connection))
             return;
 
-        const auto received = ::recv (connection, buffer, sizeof (buffer), 0);
+        const auto received = ::recv (connection, buffer, static_cast<int> (sizeof (buffer)), 0);
 
         if (received <= 0)
             return;
@@ -178,13 +236,13 @@ void TestHttpServer::handle (int connection)
     sendAll (connection, reply.body);
 }
 
-bool TestHttpServer::sendAll (int connection, const std::string& data) const
+bool TestHttpServer::sendAll (Socket connection, const std::string& data) const
 {
     size_t sent = 0;
 
     while (sent < data.size() && ! stopping.load())
     {
-        const auto result = ::send (connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        const auto result = ::send (connection, data.data() + sent, static_cast<int> (data.size() - sent), sendFlags);
 
         if (result <= 0)
             return false;

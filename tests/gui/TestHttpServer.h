@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,7 +28,8 @@ public:
         bool stallAfterHeaders = false;
     };
 
-    explicit TestHttpServer (Reply replyToSend);
+    /** Listens on the given loopback port, or on an ephemeral one for 0. */
+    explicit TestHttpServer (Reply replyToSend, int portToUse = 0);
     ~TestHttpServer();
 
     int getPort() const { return port; }
@@ -44,14 +46,17 @@ public:
     /** A loopback port on which nothing listens (bound and closed again at once). */
     static int unusedPort();
 
+    /** A socket: a file descriptor, or a Windows socket handle (wider than an int). */
+    using Socket = std::intptr_t;
+
 private:
     void serve();
-    void handle (int connection);
-    bool sendAll (int connection, const std::string& data) const;
-    bool waitReadable (int fd) const;
+    void handle (Socket connection);
+    bool sendAll (Socket connection, const std::string& data) const;
+    bool waitReadable (Socket fd) const;
 
     const Reply reply;
-    int listener = -1;
+    Socket listener = -1;
     int port = 0;
     std::atomic<bool> stopping { false };
     std::atomic<int> requestCount { 0 };

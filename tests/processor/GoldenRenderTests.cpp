@@ -1,6 +1,7 @@
-// Golden renders: a table of settings, each rendered through the processor from one fixed
-// test signal and summarised as the level of every channel over successive stretches. Any
-// change to the engine's sound shows up here as a level that moved.
+// Golden renders: a table of settings (GoldenRenderCases.h, shared with the test host), each
+// rendered through the processor from one fixed test signal and summarised as the level of
+// every channel over successive stretches. Any change to the engine's sound shows up here as a
+// level that moved.
 //
 // The summaries are in data/golden_renders.csv. After a change that is meant to alter the
 // sound, regenerate them with
@@ -9,11 +10,11 @@
 // bits differ between processor makers (up to 1.5 x 2^-12 relative, about 0.0032 dB).
 
 #include "ChainTestSupport.h"
+#include "GoldenRenderCases.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -25,56 +26,20 @@ namespace
 {
 using namespace processor_test;
 
-struct GoldenCase
-{
-    const char* name;
-    double rate;
-    int block;
-    float compress;
-    float trim;
-    float hfSens;
-    float mix;
-};
+using golden_render::GoldenCase;
+using golden_render::goldenCases;
 
-const GoldenCase goldenCases[] = {
-    { "defaults_48k", 48000.0, 512, 0.0f, 0.0f, 0.0f, 100.0f },
-    { "gentle_44k", 44100.0, 256, -6.0f, 0.0f, 0.0f, 100.0f },
-    { "heavy_48k", 48000.0, 512, -24.0f, -6.0f, 0.0f, 100.0f },
-    { "heavy_bright_48k", 48000.0, 64, -24.0f, -6.0f, 100.0f, 100.0f },
-    { "deepest_96k", 96000.0, 1024, -36.0f, -12.0f, 50.0f, 100.0f },
-    { "parallel_48k", 48000.0, 128, -18.0f, 0.0f, 30.0f, 50.0f },
-    { "highest_rate", 384000.0, 512, -12.0f, -3.0f, 70.0f, 80.0f },
-    { "low_rate", 8000.0, 100, -12.0f, 0.0f, 100.0f, 100.0f },
-};
-
-constexpr double signalSeconds = 1.0;
 constexpr int stretches = 16;
 constexpr double toleranceDb = 0.01;
 
-// A voice-like test signal, the same on every platform: two partials and a bright component
-// under a syllable envelope, with a loud burst, and noise from a fixed integer generator.
+// The shared test signal as the sample vectors that render takes.
 Signal testSignal (double rate)
 {
-    const int length = static_cast<int> (signalSeconds * rate);
-    Signal signal = silence (2, length);
-    std::uint32_t state = 12345u;
+    const auto buffer = golden_render::testSignal (rate);
+    Signal signal;
 
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = i / rate;
-        const double syllable = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * 4.0 * t);
-        const double burst = (t > 0.55 && t < 0.7) ? 4.0 : 1.0;
-        const double voiced = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 180.0 * t)
-                            + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 540.0 * t)
-                            + 0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * std::min (3700.0, 0.4 * rate) * t);
-
-        for (auto& channel : signal)
-        {
-            state = state * 1664525u + 1013904223u;
-            const double noise = (static_cast<double> (state >> 8) / 16777216.0 - 0.5) * 0.02;
-            channel[static_cast<size_t> (i)] = static_cast<float> (0.2 * burst * syllable * voiced + noise);
-        }
-    }
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        signal.emplace_back (buffer.getReadPointer (channel), buffer.getReadPointer (channel) + buffer.getNumSamples());
 
     return signal;
 }

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -153,8 +155,23 @@ TEST (LeadingNumber, MatchesTheFrameworkOnOrdinaryTexts)
 
     const auto largestFloat = static_cast<double> (std::numeric_limits<float>::max());
 
+#if JUCE_MINGW
+    // Built with MinGW, the framework reads numbers with a parser of its own instead of the C
+    // library's correctly rounded one (its comment: "some edge cases where the least significant
+    // digit will be wrong"), and keeps the sign of a text that holds no digit. The texts on which
+    // it gives another value than the framework built elsewhere are no reference there; the rule
+    // reads them as everywhere else.
+    const std::set<std::string> mingwReaderDiffers { "-0", "1e308", "1.7976931348623157e308", "1e-307",
+                                                     "999999999999999999e290", "0.000000000000000000001",
+                                                     "-", "-." };
+#endif
+
     for (const char* text : texts)
     {
+#if JUCE_MINGW
+        if (mingwReaderDiffers.count (text) != 0)
+            continue;
+#endif
         SCOPED_TRACE (text);
         const juce::String s (text);
         const double framework = s.getDoubleValue();

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#if ! defined (_WIN32)
+ #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cmath>
@@ -169,6 +171,8 @@ int runSequence (DrellinAudioProcessor& processor, HostBuffers& host, int blocks
     return finiteBlocks;
 }
 
+// The system-call sandbox is Linux's (see RealtimeMonitor.h).
+#if ! defined (_WIN32)
 TEST (RealtimeSafetyAudioThread, ProcessBlockMakesNoSystemCall)
 {
     if (! testing_support::RealtimeMonitor::isCounting())
@@ -200,6 +204,7 @@ TEST (RealtimeSafetyAudioThread, ProcessBlockMakesNoSystemCall)
     EXPECT_EQ (received, static_cast<ssize_t> (sizeof (reported)));
     EXPECT_EQ (reported, blocks);
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 

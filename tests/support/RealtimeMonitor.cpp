@@ -5,6 +5,19 @@
  #define DRELLIN_SANITIZED_BUILD 0
 #endif
 
+#include <gtest/gtest.h>
+
+// The counting functions and the sandbox are Linux's: glibc's allocator entry points, the
+// pthread functions looked up behind ours, and the kernel's strict secure-computing mode. A
+// Windows build (run under Wine) has none of them: there nothing is counted and the sandbox
+// test skips itself; the same code is checked natively on Linux.
+#if defined (_WIN32)
+ #define DRELLIN_REALTIME_MONITOR 0
+#else
+ #define DRELLIN_REALTIME_MONITOR 1
+#endif
+
+#if DRELLIN_REALTIME_MONITOR
 #include <dlfcn.h>
 #include <linux/seccomp.h>
 #include <pthread.h>
@@ -12,8 +25,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 extern "C"
 {
@@ -70,8 +81,16 @@ const LockFunctions& lockFunctions()
 
 [[maybe_unused]] const LockFunctions& resolvedAtStart = lockFunctions();
 } // namespace
+#else
+namespace
+{
+thread_local bool counting = false;
+constexpr std::size_t allocationCount = 0;
+constexpr std::size_t lockCount = 0;
+} // namespace
+#endif
 
-#if ! DRELLIN_SANITIZED_BUILD
+#if DRELLIN_REALTIME_MONITOR && ! DRELLIN_SANITIZED_BUILD
 extern "C"
 {
 void* malloc (std::size_t size)
@@ -163,10 +182,15 @@ RealtimeMonitor::~RealtimeMonitor() { counting = wasCounting; }
 std::size_t RealtimeMonitor::allocations() const { return allocationCount - allocationsAtStart; }
 std::size_t RealtimeMonitor::locks() const { return lockCount - locksAtStart; }
 
-bool RealtimeMonitor::isCounting() { return ! DRELLIN_SANITIZED_BUILD; }
+bool RealtimeMonitor::isCounting() { return DRELLIN_REALTIME_MONITOR && ! DRELLIN_SANITIZED_BUILD; }
 
 bool runsWithoutSystemCalls (const std::function<void()>& work)
 {
+#if ! DRELLIN_REALTIME_MONITOR
+    (void) work;
+    [] { GTEST_SKIP() << "no system-call sandbox on this platform (checked on Linux)"; }();
+    return true;
+#else
     // Under user-mode emulation the emulator makes system calls of its own for the code it
     // translates, and so refuses the strict mode: the check holds only natively. The work
     // still runs in a child there, so that what it reports reaches the caller; allocations
@@ -192,10 +216,14 @@ bool runsWithoutSystemCalls (const std::function<void()>& work)
         return false;
 
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+#endif
 }
 
 void expectRealtimeSafe (const std::function<void()>& work)
 {
+    if (! DRELLIN_REALTIME_MONITOR)
+        GTEST_SKIP() << "no allocation, lock or system-call monitor on this platform (checked on Linux)";
+
     {
         RealtimeMonitor monitor;
         work();

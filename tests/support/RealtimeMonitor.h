@@ -19,8 +19,9 @@ public:
     std::size_t allocations() const;
     std::size_t locks() const;
 
-    /** False in sanitizer builds, whose own interceptors replace the counting functions:
-        tests that rely on the counts skip themselves there. */
+    /** False in sanitizer builds, whose own interceptors replace the counting functions, and
+        in the Windows build, which has no counting functions: tests that rely on the counts
+        skip themselves there. */
     static bool isCounting();
 
     RealtimeMonitor (const RealtimeMonitor&) = delete;

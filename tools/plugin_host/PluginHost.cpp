@@ -1,14 +1,17 @@
 #include "PluginHost.h"
 
-#include "XWindowGrab.h"
+#if JUCE_LINUX
+ #include "XWindowGrab.h"
 
-#include <dlfcn.h>
+ #include <dlfcn.h>
+#endif
 
 // The VST3 SDK's unit interface, for program lists that JUCE's hosting does not show. The SDK
 // comes with JUCE (target juce_vst3_headers).
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#if JUCE_LINUX
 namespace
 {
 // Xlib's types, opaque here: including Xlib.h next to JUCE brings in macros (None, Bool,
@@ -19,9 +22,11 @@ using XInitThreadsFn = int (*)();
 
 int ignoreXError (void*, void*) { return 0; }
 } // namespace
+#endif
 
 void PluginHost::installXErrorHandler()
 {
+#if JUCE_LINUX
     // The same library JUCE loads at run time; the handle stays open for the process's life.
     auto* libX11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
 
@@ -36,6 +41,7 @@ void PluginHost::installXErrorHandler()
 
     if (setErrorHandler != nullptr)
         setErrorHandler (ignoreXError);
+#endif
 }
 
 void PluginHost::pumpMessages (int milliseconds)
@@ -45,6 +51,10 @@ void PluginHost::pumpMessages (int milliseconds)
 
 juce::Image PluginHost::grabFromScreen (juce::Component& component)
 {
+#if ! JUCE_LINUX
+    juce::ignoreUnused (component);
+    return {};
+#else
     auto* peer = component.getPeer();
     XWindowPixels pixels;
 
@@ -59,6 +69,7 @@ juce::Image PluginHost::grabFromScreen (juce::Component& component)
             bitmap.setPixelColour (x, y, juce::Colour (pixels.argb[(size_t) (y * pixels.width + x)]));
 
     return image;
+#endif
 }
 
 juce::String PluginHost::vst3ParameterIdFor (const juce::String& juceParameterId)

@@ -23,7 +23,8 @@ public:
         A program that is not a juce::JUCEApplication gets neither from JUCE, and then the
         first X error (an X server such as Xvfb answers some of JUCE's requests with BadAtom)
         ends the process through Xlib's default handler. Call this at the start of main,
-        before anything of JUCE starts; without libX11 it does nothing. Safe to call twice.
+        before anything of JUCE starts; without libX11 (and on Windows) it does nothing. Safe to
+        call twice.
     */
     static void installXErrorHandler();
 
@@ -34,7 +35,7 @@ public:
     /** What a component on the desktop shows on the X screen, including a hosted plug-in's
         editor, which draws into an X window of its own inside the host's (a snapshot of the
         host's component shows only the host's side). An invalid image when the component has
-        no window on a display or the window cannot be read. */
+        no window on a display or the window cannot be read, and on Windows. */
     static juce::Image grabFromScreen (juce::Component& component);
 
     /** Loads the first plug-in in the bundle (its folder, or the module file). On failure

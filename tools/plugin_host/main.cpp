@@ -1,36 +1,66 @@
 // drellin-host: loads a VST3 bundle through JUCE's VST3 hosting and either describes the
-// plug-in as a host sees it, or renders a WAV file through it offline.
+// plug-in as a host sees it, or renders a WAV file or the golden render cases through it
+// offline; without a bundle it writes the golden cases' test signals or compares two renders.
 
+#include "GoldenRenderFiles.h"
+#include "OfflineRender.h"
 #include "PluginHost.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "SampleComparison.h"
 
 #include <iostream>
-#include <limits>
+#include <utility>
 
 namespace
 {
 const char* const usage =
     "usage: drellin-host <bundle.vst3> [--info] [--rate R] [--block B] [--param ID=value ...]\n"
     "       drellin-host <bundle.vst3> --render in.wav out.wav [--rate R] [--block B] [--param ID=value ...]\n"
+    "       drellin-host <bundle.vst3> --golden-render IN_DIR OUT_DIR\n"
+    "       drellin-host --golden-signals DIR\n"
+    "       drellin-host --compare a.wav b.wav\n"
     "\n"
     "--info    name, vendor, buses, latency, programs and parameters (the default)\n"
     "--render  pushes in.wav through the plug-in in blocks of B samples (default 512) and writes\n"
     "          out.wav as 32-bit float, as long as the input, with the latency compensated;\n"
     "          R is the rate the plug-in runs at (default: the input file's rate)\n"
     "--param   sets a parameter (ID or name) from a text in the plug-in's units first,\n"
-    "          for example --param COMP=-12 --param Mix=50; may be repeated\n";
+    "          for example --param COMP=-12 --param Mix=50; may be repeated\n"
+    "\n"
+    "On the golden render cases (the processor tests' table of settings) the plug-in built for\n"
+    "one platform is compared with the one built for another, to the bit:\n"
+    "--golden-signals  writes each case's stereo test signal as DIR/<case>.wav (32-bit float, at\n"
+    "                  the case's rate); write them once, on one platform, and render them on each\n"
+    "--golden-render   renders IN_DIR/<case>.wav into OUT_DIR/<case>.wav for every case through a\n"
+    "                  fresh instance, with the case's settings, rate and block size, as --render\n"
+    "--compare         prints \"identical\" and exits with 0 when both files have the same channel\n"
+    "                  count, length and rate and every sample the same bits; otherwise exits with\n"
+    "                  1 and prints how they differ\n";
+
+enum class Mode
+{
+    info,
+    render,
+    goldenRender,
+    goldenSignals,
+    compare
+};
 
 struct Options
 {
+    Mode mode = Mode::info;
     juce::File bundle;
-    bool render = false;
-    juce::File input, output;
+    juce::File input, output; // files, or folders for the golden modes
     double rate = 0.0;
     int block = 512;
+    bool blockGiven = false;
     juce::StringPairArray parameters;
     juce::StringArray parameterOrder;
 };
+
+juce::File fileFrom (const juce::String& arg)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (arg);
+}
 
 bool parse (const juce::StringArray& args, Options& options, juce::String& error)
 {
@@ -40,7 +70,31 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
         return false;
     }
 
-    options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    // The modes without a bundle take nothing but their two paths or one.
+    const std::pair<const char*, Mode> bundleFreeModes[] = { { "--golden-signals", Mode::goldenSignals },
+                                                             { "--compare", Mode::compare } };
+
+    for (const auto& [name, mode] : bundleFreeModes)
+    {
+        if (args[0] != name)
+            continue;
+
+        const int numPaths = mode == Mode::compare ? 2 : 1;
+
+        if (args.size() != 1 + numPaths)
+        {
+            error = juce::String (name) + " takes " + (numPaths == 2 ? "two files" : "one folder");
+            return false;
+        }
+
+        // The two files compared, or the folder written (both the same then).
+        options.mode = mode;
+        options.input = fileFrom (args[1]);
+        options.output = fileFrom (args[numPaths]);
+        return true;
+    }
+
+    options.bundle = fileFrom (args[0]);
 
     for (int i = 1; i < args.size(); ++i)
     {
@@ -49,13 +103,13 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
 
         if (arg == "--info")
         {
-            options.render = false;
+            options.mode = Mode::info;
         }
-        else if (arg == "--render" && i + 2 < args.size())
+        else if ((arg == "--render" || arg == "--golden-render") && i + 2 < args.size())
         {
-            options.render = true;
-            options.input = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
-            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+            options.mode = arg == "--render" ? Mode::render : Mode::goldenRender;
+            options.input = fileFrom (args[++i]);
+            options.output = fileFrom (args[++i]);
         }
         else if (arg == "--rate" && hasValue)
         {
@@ -70,6 +124,7 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
         else if (arg == "--block" && hasValue)
         {
             options.block = args[++i].getIntValue();
+            options.blockGiven = true;
 
             if (options.block <= 0)
             {
@@ -89,6 +144,12 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
             error = "unexpected argument: " + arg;
             return false;
         }
+    }
+
+    if (options.mode == Mode::goldenRender && (options.rate > 0.0 || options.blockGiven || ! options.parameterOrder.isEmpty()))
+    {
+        error = "--golden-render takes the rate, the block size and the parameters from each case";
+        return false;
     }
 
     return true;
@@ -152,72 +213,6 @@ int printInfo (PluginHost& host, const Options& options)
 
     return 0;
 }
-
-int render (PluginHost& host, const Options& options)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
-
-    if (reader == nullptr)
-    {
-        std::cerr << "drellin-host: cannot read " << options.input.getFullPathName() << "\n";
-        return 1;
-    }
-
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-    {
-        std::cerr << "drellin-host: input too long\n";
-        return 1;
-    }
-
-    const auto length = static_cast<int> (reader->lengthInSamples);
-    const double rate = options.rate > 0.0 ? options.rate : reader->sampleRate;
-
-    auto& plugin = host.getInstance();
-    plugin.setNonRealtime (true);
-    host.prepare (rate, options.block);
-    const int latency = plugin.getLatencySamples();
-
-    // The input, followed by enough silence to bring the delayed end out again.
-    juce::AudioBuffer<float> input (static_cast<int> (reader->numChannels), length + latency);
-    input.clear();
-    reader->read (&input, 0, length, 0, true, true);
-
-    const auto rendered = host.render (input, options.block);
-
-    juce::AudioBuffer<float> output (rendered.getNumChannels(), length);
-
-    for (int channel = 0; channel < rendered.getNumChannels(); ++channel)
-        output.copyFrom (channel, 0, rendered, channel, latency, length);
-
-    options.output.deleteFile();
-    auto stream = options.output.createOutputStream();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (stream == nullptr
-        ? nullptr
-        : wav.createWriterFor (stream.get(), rate, static_cast<unsigned int> (output.getNumChannels()), 32, {}, 0));
-
-    if (writer == nullptr)
-    {
-        std::cerr << "drellin-host: cannot write " << options.output.getFullPathName() << "\n";
-        return 1;
-    }
-
-    stream.release(); // the writer owns it now
-
-    if (! writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples()))
-    {
-        std::cerr << "drellin-host: writing " << options.output.getFullPathName() << " failed\n";
-        return 1;
-    }
-
-    std::cout << "Rendered " << length << " samples, " << input.getNumChannels() << " -> " << output.getNumChannels()
-              << " channels at " << rate << " Hz in blocks of " << options.block
-              << ", latency " << latency << " samples compensated\n";
-    return 0;
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -245,6 +240,16 @@ int main (int argc, char* argv[])
         return 2;
     }
 
+    switch (options.mode)
+    {
+        case Mode::goldenSignals: return writeGoldenSignals (options.output);
+        case Mode::compare:       return compareFiles (options.input, options.output);
+        // A fresh instance for every case, loaded there.
+        case Mode::goldenRender:  return renderGoldenCases (options.bundle, options.input, options.output);
+        case Mode::info:
+        case Mode::render:        break;
+    }
+
     PluginHost host (options.bundle);
 
     if (! host.isLoaded())
@@ -262,5 +267,6 @@ int main (int argc, char* argv[])
         }
     }
 
-    return options.render ? render (host, options) : printInfo (host, options);
+    return options.mode == Mode::render ? renderFile (host, options.input, options.output, options.rate, options.block)
+                                        : printInfo (host, options);
 }

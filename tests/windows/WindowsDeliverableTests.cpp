@@ -1,0 +1,209 @@
+// What only the Windows build can show, run under Wine by tools/test-windows.sh: the built
+// bundle loaded through JUCE's VST3 hosting processes audio and opens its editor at its size;
+// the settings file is written where Windows keeps per-user application data; and a reply of
+// the update server, fetched through the framework's Windows HTTP, turns the footer's version
+// text red.
+
+#include "PluginHost.h"
+#include "TestHttpServer.h"
+
+#include "kvl/gui/GlobalPropertiesFile.h"
+#include "kvl/gui/MainFooterPrefab.h"
+#include "kvl/gui/MyColours.h"
+#include "kvl/gui/TextOnlyButton.h"
+#include "kvl/gui/VersionChecker.h"
+#include "plugin/DrellinAudioProcessor.h"
+
+#include <BuildIdentity.h>
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <cmath>
+
+namespace
+{
+const juce::File builtBundle { DRELLIN_VST3_BUNDLE };
+
+void pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+// Where Windows keeps the user's roaming application data, asked of Windows itself.
+juce::File roamingApplicationData()
+{
+    wchar_t path[MAX_PATH] {};
+
+    if (FAILED (::SHGetFolderPathW (nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return {};
+
+    return juce::File (juce::String (path));
+}
+
+juce::File settingsFile()
+{
+    return roamingApplicationData().getChildFile ("Kalvex Audio").getChildFile ("Drellin").getChildFile ("properties.bin");
+}
+
+// A voice-like second: a partial under a syllable envelope, loud enough to be compressed.
+juce::AudioBuffer<float> voiceLikeSecond (double rate)
+{
+    const int length = (int) rate;
+    juce::AudioBuffer<float> signal (2, length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / rate;
+        const auto value = (float) (0.5 * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * 4.0 * t))
+                                    * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t));
+        signal.setSample (0, i, value);
+        signal.setSample (1, i, 0.5f * value);
+    }
+
+    return signal;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                return false;
+
+    return true;
+}
+
+// The footer's version text: the one text button that names the product's version.
+kvl::TextOnlyButton* versionButton (kvl::MainFooterPrefab& footer)
+{
+    for (auto* child : footer.getChildren())
+        if (auto* button = dynamic_cast<kvl::TextOnlyButton*> (child))
+            if (button->getButtonText().startsWith (kvl::build::versionString))
+                return button;
+
+    return nullptr;
+}
+} // namespace
+
+TEST (WindowsBundle, ProcessesAudioAsTheInProcessProcessorDoes)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    const auto input = voiceLikeSecond (rate);
+
+    // The same processor in this process, fed the same blocks.
+    DrellinAudioProcessor processor;
+    auto* comp = processor.apvts.getParameter ("COMP");
+    const float compressHard = comp->convertTo0to1 (-24.0f);
+    comp->setValueNotifyingHost (compressHard);
+    processor.setRateAndBufferSizeDetails (rate, block);
+    processor.prepareToPlay (rate, block);
+    juce::AudioBuffer<float> local (input);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < local.getNumSamples(); start += block)
+    {
+        const int n = std::min (block, local.getNumSamples() - start);
+        juce::AudioBuffer<float> view (local.getArrayOfWritePointers(), 2, start, n);
+        processor.processBlock (view, midi);
+    }
+
+    EXPECT_LT (processor.getGainReductionDb(), -1.0f) << "the passage is compressed";
+
+    PluginHost host (builtBundle);
+    ASSERT_TRUE (host.isLoaded()) << host.getError();
+    EXPECT_EQ (host.getInstance().getName(), "Drellin");
+    ASSERT_TRUE (host.setParameter ("COMP", compressHard));
+    host.prepare (rate, block);
+    EXPECT_EQ (host.getInstance().getLatencySamples(), 69); // floor (48000 x 64 / 44100)
+
+    const auto hosted = host.render (input, block);
+    ASSERT_EQ (hosted.getNumSamples(), input.getNumSamples());
+    ASSERT_EQ (hosted.getNumChannels(), 2);
+    EXPECT_TRUE (allFinite (hosted));
+    EXPECT_EQ (host.getGuardViolations(), 0);
+
+    int differing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < local.getNumSamples(); ++i)
+            differing += hosted.getSample (c, i) != local.getSample (c, i) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0) << "samples that differ between the hosted and the in-process render";
+}
+
+TEST (WindowsBundle, OpensItsEditorAtItsSizeInTheHostsWindow)
+{
+    PluginHost host (builtBundle);
+    ASSERT_TRUE (host.isLoaded()) << host.getError();
+    host.prepare (44100.0, 256);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (host.getInstance().createEditor());
+    ASSERT_NE (editor, nullptr);
+
+    juce::DocumentWindow window ("Drellin", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+    pumpUntil ([&] { return editor->getWidth() == 240 && editor->getHeight() == 377; }, 3000);
+
+    EXPECT_EQ (editor->getWidth(), 240);
+    EXPECT_EQ (editor->getHeight(), 377);
+    EXPECT_EQ (window.getContentComponent()->getBounds().getWidth(), 240);
+    EXPECT_EQ (window.getContentComponent()->getBounds().getHeight(), 377);
+    EXPECT_NE (window.getPeer(), nullptr);
+
+    window.clearContentComponent();
+    editor.reset();
+}
+
+TEST (WindowsSettings, AreWrittenToTheRoamingApplicationDataFolder)
+{
+    const auto file = settingsFile();
+    ASSERT_TRUE (roamingApplicationData().isDirectory()) << roamingApplicationData().getFullPathName();
+    EXPECT_EQ (kvl::GlobalPropertiesFile::getDefaultFile(), file);
+    file.deleteFile();
+
+    {
+        auto settings = kvl::GlobalPropertiesFile::getShared();
+        settings->propertiesFile.setValue ("GlobalScaleFactor", 1.5);
+    }
+
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+
+    auto settings = kvl::GlobalPropertiesFile::getShared();
+    EXPECT_DOUBLE_EQ ((double) settings->propertiesFile.getDoubleValue ("GlobalScaleFactor"), 1.5);
+}
+
+TEST (WindowsUpdateCheck, ANewerVersionFromTheLoopbackServerTurnsTheVersionTextRed)
+{
+    // tools/test-windows.sh builds with an update server on a loopback port of its own, on which
+    // this test listens: the footer's process-wide checker then asks this server.
+    ASSERT_STREQ (kvl::build::updateServerHost, "127.0.0.1");
+    ASSERT_NE (kvl::build::updateServerPort, 0);
+    settingsFile().deleteFile(); // no stored check time: a check is due
+
+    kvl::test::TestHttpServer server ({ 200, "1.0.2" }, kvl::build::updateServerPort);
+
+    {
+        kvl::MainFooterPrefab footer ("Drellin");
+        footer.setBounds (0, 0, 240, 25);
+        auto* version = versionButton (footer);
+        ASSERT_NE (version, nullptr);
+        EXPECT_EQ (version->findColour (juce::TextButton::textColourOffId), kvl::MyColours::text);
+
+        pumpUntil ([&] { return version->findColour (juce::TextButton::textColourOffId) == kvl::MyColours::red; }, 10000);
+
+        EXPECT_EQ (server.getRequestCount(), 1);
+        EXPECT_EQ (server.getLastRequestLine(), "GET /latestversions/drellin HTTP/1.1");
+        EXPECT_EQ (version->findColour (juce::TextButton::textColourOffId), kvl::MyColours::red);
+        EXPECT_EQ (version->getButtonText(), juce::String (kvl::build::versionString) + " "
+                                                 + juce::String::fromUTF8 ("\xe2\x80\x94") + "> 1.0.2");
+    }
+
+    delete kvl::VersionChecker::getInstance();
+}
