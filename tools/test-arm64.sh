@@ -24,13 +24,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIV
 cmake --build "$build" --parallel "$jobs" --target Drellin_VST3 engine_tests processor_tests gui_tests
 
 # The bundle: one module, for aarch64-linux, and an Arm one.
-bundle="$build/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3"
-module="$bundle/Contents/aarch64-linux/Kalvex_Drellin.so"
-if [ ! -f "$module" ] || [ "$(ls "$bundle/Contents")" != "aarch64-linux" ]; then
-    echo "The bundle does not have the aarch64-linux layout:" >&2
-    find "$bundle" >&2
-    exit 1
-fi
+module="$(drellin_bundle_module "$build" aarch64-linux Kalvex_Drellin.so)"
 if ! readelf -h "$module" | grep -q "Machine:.*AArch64"; then
     echo "$module is not a 64-bit Arm module" >&2
     exit 1

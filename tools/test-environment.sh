@@ -28,3 +28,18 @@ drellin_configure_native_build()
           -DDRELLIN_UPDATE_SERVER="$update_server" \
           -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=ON
 }
+
+# Checks that the bundle built in the given build folder holds one module, for the given
+# platform folder of its Contents (aarch64-linux, x86_64-win), with the given file name, and
+# prints the module's path.
+drellin_bundle_module()
+{
+    local bundle="$1/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3"
+    local module="$bundle/Contents/$2/$3"
+    if [ ! -f "$module" ] || [ "$(ls "$bundle/Contents")" != "$2" ]; then
+        echo "The bundle does not have the $2 layout:" >&2
+        find "$bundle" >&2
+        return 1
+    fi
+    echo "$module"
+}

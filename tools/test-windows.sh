@@ -35,13 +35,7 @@ cmake --build "$build" --parallel "$jobs" --target Drellin_VST3 engine_tests pro
 
 # The bundle: one module, for x86_64-win, a 64-bit Windows DLL that needs no run-time library of
 # the cross compiler (they are linked in).
-bundle="$build/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3"
-module="$bundle/Contents/x86_64-win/Kalvex_Drellin.vst3"
-if [ ! -f "$module" ] || [ "$(ls "$bundle/Contents")" != "x86_64-win" ]; then
-    echo "The bundle does not have the x86_64-win layout:" >&2
-    find "$bundle" >&2
-    exit 1
-fi
+module="$(drellin_bundle_module "$build" x86_64-win Kalvex_Drellin.vst3)"
 objdump="x86_64-w64-mingw32-objdump"
 if ! "$objdump" -f "$module" | grep -q "file format pei-x86-64" \
    || ! "$objdump" -p "$module" | grep -q "^Magic.*20b.*PE32+"; then

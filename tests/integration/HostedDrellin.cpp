@@ -1,5 +1,7 @@
 #include "HostedDrellin.h"
 
+#include "AudioTestSupport.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -60,12 +62,7 @@ juce::AudioBuffer<float> HostedDrellin::testSignal (int numChannels, int numSamp
 
 bool HostedDrellin::allFinite (const juce::AudioBuffer<float>& buffer)
 {
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-
-    return true;
+    return testing_support::allFinite (buffer);
 }
 
 float HostedDrellin::peak (const juce::AudioBuffer<float>& buffer, int channel, int start)

@@ -5,6 +5,7 @@
 // RealtimeSafety.ConcurrentParameterChanges is the test that the ThreadSanitizer build runs; it
 // has its suite to itself so that it can be selected alone.
 
+#include "AudioTestSupport.h"
 #include "ChainTestSupport.h"
 #include "RealtimeMonitor.h"
 
@@ -66,15 +67,7 @@ struct HostBuffers
     juce::MidiBuffer midi;
 };
 
-bool isFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return false;
-
-    return true;
-}
+using testing_support::allFinite;
 
 // Between blocks: Mix moves every block (its ramp is always running), Compress, Trim and HF Sens
 // every few blocks, and the bypass request flips every 9 blocks, which with 512-sample blocks
@@ -140,7 +133,7 @@ TEST (RealtimeSafetyAudioThread, ProcessBlockNeitherAllocatesNorLocks)
             locks += monitor.locks();
         }
 
-        ASSERT_TRUE (isFinite (buffer)) << "block " << block;
+        ASSERT_TRUE (allFinite (buffer)) << "block " << block;
     }
 
     EXPECT_EQ (allocations, 0u);
@@ -165,7 +158,7 @@ int runSequence (DrellinAudioProcessor& processor, HostBuffers& host, int blocks
         auto& buffer = host.forBlock (block);
         HostBuffers::refill (buffer, block);
         processor.processBlock (buffer, host.midi);
-        finiteBlocks += isFinite (buffer) ? 1 : 0;
+        finiteBlocks += allFinite (buffer) ? 1 : 0;
     }
 
     return finiteBlocks;
@@ -256,7 +249,7 @@ TEST (RealtimeSafety, ConcurrentParameterChanges)
     {
         HostBuffers::refill (buffer, index);
         processor->processBlock (buffer, midi);
-        finite = finite && isFinite (buffer);
+        finite = finite && allFinite (buffer);
         largest = std::max (largest, buffer.getMagnitude (0, block));
     }
 

@@ -29,4 +29,16 @@ inline int lookaheadAt (double rate) { return (int) std::floor (rate * 64.0 / 44
 
 // The bypass crossfade's length at a sample rate: 50 ms.
 inline int fadeLengthAt (double rate) { return (int) std::floor (0.05 * rate); }
+
+// Whether every sample of an audio buffer (juce::AudioBuffer) is a finite number.
+template <typename Buffer>
+bool allFinite (const Buffer& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+
+    return true;
+}
 } // namespace testing_support

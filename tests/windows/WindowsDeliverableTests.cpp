@@ -4,6 +4,8 @@
 // the update server, fetched through the framework's Windows HTTP, turns the footer's version
 // text red.
 
+#include "AudioTestSupport.h"
+#include "ImageChecks.h"
 #include "PluginHost.h"
 #include "TestHttpServer.h"
 
@@ -68,11 +70,14 @@ juce::AudioBuffer<float> voiceLikeSecond (double rate)
     return signal;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
+bool sameImages (const juce::Image& a, const juce::Image& b)
 {
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
 
     return true;
@@ -125,7 +130,7 @@ TEST (WindowsBundle, ProcessesAudioAsTheInProcessProcessorDoes)
     const auto hosted = host.render (input, block);
     ASSERT_EQ (hosted.getNumSamples(), input.getNumSamples());
     ASSERT_EQ (hosted.getNumChannels(), 2);
-    EXPECT_TRUE (allFinite (hosted));
+    EXPECT_TRUE (testing_support::allFinite (hosted));
     EXPECT_EQ (host.getGuardViolations(), 0);
 
     int differing = 0;
@@ -136,29 +141,49 @@ TEST (WindowsBundle, ProcessesAudioAsTheInProcessProcessorDoes)
     EXPECT_EQ (differing, 0) << "samples that differ between the hosted and the in-process render";
 }
 
-TEST (WindowsBundle, OpensItsEditorAtItsSizeInTheHostsWindow)
+TEST (WindowsBundle, OpensItsEditorAtItsSizeAndDrawsIt)
 {
     PluginHost host (builtBundle);
     ASSERT_TRUE (host.isLoaded()) << host.getError();
     host.prepare (44100.0, 256);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (host.getInstance().createEditor());
+    // The host's side of the editor: the window it makes for the plug-in's view, on the desktop.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (host.getInstance().createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
 
-    juce::DocumentWindow window ("Drellin", juce::Colours::black, juce::DocumentWindow::closeButton);
-    window.setUsingNativeTitleBar (true);
-    window.setContentNonOwned (editor.get(), true);
-    window.setVisible (true);
-    pumpUntil ([&] { return editor->getWidth() == 240 && editor->getHeight() == 377; }, 3000);
+    // What the window shows once the plug-in has drawn it (on its own schedule) and its meters
+    // have come to rest: the same for two grabs a tenth of a second apart.
+    juce::Image screen, previous;
+    pumpUntil ([&]
+    {
+        previous = screen;
+        PluginHost::pumpMessages (100);
+        screen = PluginHost::grabFromScreen (*editor);
+        return screen.isValid() && previous.isValid() && screen.getPixelAt (5, 5).getARGB() == 0xff111111u
+            && sameImages (screen, previous);
+    }, 10000);
 
     EXPECT_EQ (editor->getWidth(), 240);
     EXPECT_EQ (editor->getHeight(), 377);
-    EXPECT_EQ (window.getContentComponent()->getBounds().getWidth(), 240);
-    EXPECT_EQ (window.getContentComponent()->getBounds().getHeight(), 377);
-    EXPECT_NE (window.getPeer(), nullptr);
+    ASSERT_TRUE (screen.isValid());
+    EXPECT_TRUE (image_checks::writePng (screen, juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                                     .getSiblingFile ("windows-hosted-editor.png")));
+    EXPECT_EQ (screen.getWidth(), 240);
+    EXPECT_EQ (screen.getHeight(), 377);
 
-    window.clearContentComponent();
+    // The plug-in's editor has drawn its background and its separator line, not the host's black,
+    // and its texts in the footer's light colour.
+    EXPECT_EQ (screen.getPixelAt (5, 5).getARGB(), 0xff111111u);
+    EXPECT_EQ (screen.getPixelAt (5, 377 - 76).getARGB(), 0xff111111u);
+    EXPECT_EQ (screen.getPixelAt (5, 377 - 75).getARGB(), 0xff6f6f6fu);
+    const auto isLight = [] (juce::Colour c) { return c.getBrightness() > 0.6f; };
+    EXPECT_GT (image_checks::countPixels (screen, { 0, 377 - 25, 240, 25 }, isLight), 40) << "the footer's texts";
+
     editor.reset();
+    PluginHost::pumpMessages (5);
 }
 
 TEST (WindowsSettings, AreWrittenToTheRoamingApplicationDataFolder)

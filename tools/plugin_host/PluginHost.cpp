@@ -4,6 +4,8 @@
  #include "XWindowGrab.h"
 
  #include <dlfcn.h>
+#elif JUCE_WINDOWS
+ #include "Win32WindowGrab.h"
 #endif
 
 // The VST3 SDK's unit interface, for program lists that JUCE's hosting does not show. The SDK
@@ -51,15 +53,19 @@ void PluginHost::pumpMessages (int milliseconds)
 
 juce::Image PluginHost::grabFromScreen (juce::Component& component)
 {
-#if ! JUCE_LINUX
-    juce::ignoreUnused (component);
-    return {};
-#else
     auto* peer = component.getPeer();
-    XWindowPixels pixels;
+    WindowPixels pixels;
 
+#if JUCE_LINUX
     if (peer == nullptr || ! grabXWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), pixels))
         return {};
+#elif JUCE_WINDOWS
+    if (peer == nullptr || ! grabWin32Window (peer->getNativeHandle(), pixels))
+        return {};
+#else
+    juce::ignoreUnused (peer);
+    return {};
+#endif
 
     juce::Image image (juce::Image::ARGB, pixels.width, pixels.height, false);
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
@@ -69,7 +75,6 @@ juce::Image PluginHost::grabFromScreen (juce::Component& component)
             bitmap.setPixelColour (x, y, juce::Colour (pixels.argb[(size_t) (y * pixels.width + x)]));
 
     return image;
-#endif
 }
 
 juce::String PluginHost::vst3ParameterIdFor (const juce::String& juceParameterId)

@@ -32,10 +32,11 @@ public:
         host and the plug-in (latency and parameter updates) arrive. */
     static void pumpMessages (int milliseconds);
 
-    /** What a component on the desktop shows on the X screen, including a hosted plug-in's
+    /** What a component on the desktop shows on the screen (X or Windows), including a hosted
+        plug-in's
         editor, which draws into an X window of its own inside the host's (a snapshot of the
         host's component shows only the host's side). An invalid image when the component has
-        no window on a display or the window cannot be read, and on Windows. */
+        no window on a display or the window cannot be read. */
     static juce::Image grabFromScreen (juce::Component& component);
 
     /** Loads the first plug-in in the bundle (its folder, or the module file). On failure

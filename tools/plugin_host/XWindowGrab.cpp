@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-bool grabXWindow (unsigned long window, XWindowPixels& pixels)
+bool grabXWindow (unsigned long window, WindowPixels& pixels)
 {
     // A connection of its own: X resources are shared by all clients of a server.
     Display* display = XOpenDisplay (nullptr);
