@@ -36,23 +36,24 @@ cmake --build "$build" --parallel "$jobs" --target Drellin_VST3 engine_tests pro
 # The bundle: one module, for x86_64-win, a 64-bit Windows DLL that needs no run-time library of
 # the cross compiler (they are linked in).
 module="$(drellin_bundle_module "$build" x86_64-win Kalvex_Drellin.vst3)"
-objdump="x86_64-w64-mingw32-objdump"
-if ! "$objdump" -f "$module" | grep -q "file format pei-x86-64" \
-   || ! "$objdump" -p "$module" | grep -q "^Magic.*20b.*PE32+"; then
+headers="$(x86_64-w64-mingw32-objdump -f -p "$module")"
+if ! grep -q "file format pei-x86-64" <<< "$headers" || ! grep -q "^Magic.*20b.*PE32+" <<< "$headers"; then
     echo "$module is not a 64-bit Windows module" >&2
     exit 1
 fi
-imports="$("$objdump" -p "$module" | sed -n 's/^\s*DLL Name: //p')"
-if echo "$imports" | grep -i -E '^(lib|mingw|cyg)|stdc\+\+|gcc|pthread'; then
+imports="$(sed -n 's/^\s*DLL Name: //p' <<< "$headers")"
+if grep -i -E '^(lib|mingw|cyg)|stdc\+\+|gcc|pthread' <<< "$imports"; then
     echo "$module needs a run-time DLL of the cross compiler (above); it imports:" >&2
     echo "$imports" >&2
     exit 1
 fi
 echo "Bundle: $module"
-echo "It imports: $(echo "$imports" | tr '\n' ' ')"
+echo "It imports: $(tr '\n' ' ' <<< "$imports")"
 
-# One Wine prefix for every program of this run, in the temporary home (see wine-run.sh).
+# One Wine prefix for every program of this run, in the temporary home (see wine-run.sh); its
+# Wine is ended before the home is removed.
 export DRELLIN_WINEPREFIX="$HOME/wine"
+trap '"$root/tools/wine-run.sh" --stop; rm -rf "$drellin_test_home"' EXIT
 wine_host="$build/tools/plugin_host/drellin-host.exe"
 
 run_under_x()

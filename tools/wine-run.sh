@@ -11,7 +11,7 @@
 set -euo pipefail
 
 if [ "$#" -lt 1 ]; then
-    echo "usage: wine-run.sh program.exe [arguments ...]" >&2
+    echo "usage: wine-run.sh program.exe [arguments ...]   (or --stop: end DRELLIN_WINEPREFIX's Wine)" >&2
     exit 2
 fi
 
@@ -23,13 +23,31 @@ if [ -z "$wine" ]; then
     echo "wine-run.sh: Wine is not installed (Debian package wine64)" >&2
     exit 2
 fi
+wineserver="$(dirname "$wine")/wineserver"
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver || echo wineserver)"
+
+# Wine's server outlives the last program of a prefix by a few seconds, writing into it: it is
+# ended, and waited for, before the prefix is removed.
+stop_wine()
+{
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+}
+
+if [ "$1" = "--stop" ]; then
+    if [ -n "${DRELLIN_WINEPREFIX:-}" ] && [ -d "$DRELLIN_WINEPREFIX" ]; then
+        export WINEPREFIX="$DRELLIN_WINEPREFIX"
+        stop_wine
+    fi
+    exit 0
+fi
 
 if [ -n "${DRELLIN_WINEPREFIX:-}" ]; then
     export WINEPREFIX="$DRELLIN_WINEPREFIX"
 else
     WINEPREFIX="$(mktemp -d)"
     export WINEPREFIX
-    trap 'rm -rf "$WINEPREFIX"' EXIT
+    trap 'stop_wine; rm -rf "$WINEPREFIX"' EXIT
 fi
 
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
