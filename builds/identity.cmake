@@ -38,9 +38,9 @@ endif()
 message(STATUS "Update server: ${DRELLIN_UPDATE_SERVER}")
 
 # The build's processor as the About text names it: AVX2 only where the deliverable's
-# processor setting asks for it (the Windows builds: /arch:AVX2 or -mavx2), plain x86-64 otherwise. The toolchain is
-# known only once the project is declared, so this is called from there (cmake/DrellinJuce.cmake),
-# after the deliverable's file has set DRELLIN_TARGET_ARCH_FLAGS.
+# processor setting asks for it (the Windows builds: /arch:AVX2 or -mavx2), plain x86-64
+# otherwise. The toolchain is known only once the project is declared, so this is called from
+# there (cmake/DrellinJuce.cmake), after the deliverable's file has set DRELLIN_TARGET_ARCH_FLAGS.
 function(drellin_resolve_processor_name)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
         set(DRELLIN_PROCESSOR_NAME "ARM64" PARENT_SCOPE)

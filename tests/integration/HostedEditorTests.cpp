@@ -54,23 +54,13 @@ struct OpenEditor
             auto current = screen();
 
             if (current.isValid() && previous.isValid() && current.getPixelAt (5, 5).getARGB() == 0xff111111u
-                && sameIn (current, previous, area))
+                && image_checks::sameIn (current, previous, area))
                 return current;
 
             previous = current;
         }
 
         return previous;
-    }
-
-    static bool sameIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;

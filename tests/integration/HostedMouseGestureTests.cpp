@@ -23,17 +23,7 @@ constexpr int hfSensCentreY = 321 + 12;
 
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        PluginHost::pumpMessages (10);
-    }
-
-    return true;
+    return PluginHost::pumpMessagesUntil (condition, timeoutMs);
 }
 
 // The host's side of an open editor: the window it creates for the plug-in's view.

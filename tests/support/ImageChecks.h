@@ -20,6 +20,17 @@ inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, con
     return count;
 }
 
+/** Whether the two pictures have the same pixels in the area. */
+inline bool sameIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
 /** Writes the picture as a PNG file, replacing an older one; false when it cannot. */
 inline bool writePng (const juce::Image& image, const juce::File& file)
 {

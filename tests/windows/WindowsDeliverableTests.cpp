@@ -5,6 +5,7 @@
 // text red.
 
 #include "AudioTestSupport.h"
+#include "GoldenRenderCases.h"
 #include "ImageChecks.h"
 #include "PluginHost.h"
 #include "TestHttpServer.h"
@@ -22,19 +23,9 @@
 
 #include <shlobj.h>
 
-#include <cmath>
-
 namespace
 {
 const juce::File builtBundle { DRELLIN_VST3_BUNDLE };
-
-void pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
 
 // Where Windows keeps the user's roaming application data, asked of Windows itself.
 juce::File roamingApplicationData()
@@ -50,37 +41,6 @@ juce::File roamingApplicationData()
 juce::File settingsFile()
 {
     return roamingApplicationData().getChildFile ("Kalvex Audio").getChildFile ("Drellin").getChildFile ("properties.bin");
-}
-
-// A voice-like second: a partial under a syllable envelope, loud enough to be compressed.
-juce::AudioBuffer<float> voiceLikeSecond (double rate)
-{
-    const int length = (int) rate;
-    juce::AudioBuffer<float> signal (2, length);
-
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = i / rate;
-        const auto value = (float) (0.5 * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * 4.0 * t))
-                                    * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t));
-        signal.setSample (0, i, value);
-        signal.setSample (1, i, 0.5f * value);
-    }
-
-    return signal;
-}
-
-bool sameImages (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 // The footer's version text: the one text button that names the product's version.
@@ -99,7 +59,7 @@ TEST (WindowsBundle, ProcessesAudioAsTheInProcessProcessorDoes)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 512;
-    const auto input = voiceLikeSecond (rate);
+    const auto input = golden_render::testSignal (rate);
 
     // The same processor in this process, fed the same blocks.
     DrellinAudioProcessor processor;
@@ -157,13 +117,14 @@ TEST (WindowsBundle, OpensItsEditorAtItsSizeAndDrawsIt)
     // What the window shows once the plug-in has drawn it (on its own schedule) and its meters
     // have come to rest: the same for two grabs a tenth of a second apart.
     juce::Image screen, previous;
-    pumpUntil ([&]
+    PluginHost::pumpMessagesUntil ([&]
     {
         previous = screen;
         PluginHost::pumpMessages (100);
         screen = PluginHost::grabFromScreen (*editor);
         return screen.isValid() && previous.isValid() && screen.getPixelAt (5, 5).getARGB() == 0xff111111u
-            && sameImages (screen, previous);
+            && previous.getBounds() == screen.getBounds()
+            && image_checks::sameIn (screen, previous, screen.getBounds());
     }, 10000);
 
     EXPECT_EQ (editor->getWidth(), 240);
@@ -221,7 +182,7 @@ TEST (WindowsUpdateCheck, ANewerVersionFromTheLoopbackServerTurnsTheVersionTextR
         ASSERT_NE (version, nullptr);
         EXPECT_EQ (version->findColour (juce::TextButton::textColourOffId), kvl::MyColours::text);
 
-        pumpUntil ([&] { return version->findColour (juce::TextButton::textColourOffId) == kvl::MyColours::red; }, 10000);
+        PluginHost::pumpMessagesUntil ([&] { return version->findColour (juce::TextButton::textColourOffId) == kvl::MyColours::red; }, 10000);
 
         EXPECT_EQ (server.getRequestCount(), 1);
         EXPECT_EQ (server.getLastRequestLine(), "GET /latestversions/drellin HTTP/1.1");

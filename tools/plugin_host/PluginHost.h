@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     /** Runs the message loop for the given time, so that asynchronous messages between the
         host and the plug-in (latency and parameter updates) arrive. */
     static void pumpMessages (int milliseconds);
+
+    /** Runs the message loop in short steps until the condition holds, at most for the given
+        time; whether it held. */
+    static bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs);
 
     /** What a component on the desktop shows on the screen (X or Windows), including a hosted
         plug-in's
