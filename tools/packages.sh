@@ -1,20 +1,27 @@
 # shellcheck shell=bash
-# The Debian packages that building and testing Drellin needs, and a function that installs
-# them. Sourced by tools/install.sh and tools/test-environment.sh.
+# The Debian packages that building and testing Drellin needs, and functions that install them.
+# Sourced by tools/install.sh, tools/build-release.sh and tools/test-environment.sh.
+# shellcheck disable=SC2034 # the lists are read by the sourcing scripts
 
-DRELLIN_PACKAGES=(
+# What building the plug-in for Linux on this machine needs.
+DRELLIN_BUILD_PACKAGES=(
     juce-modules-source   # JUCE 7.0.5 modules and CMake support; pulls in the -dev packages JUCE needs
     cmake
     ninja-build
     g++
     pkg-config
+    fonts-dejavu-core     # the editor's typeface
+)
+
+# Building and testing.
+DRELLIN_PACKAGES=(
+    "${DRELLIN_BUILD_PACKAGES[@]}"
     libgtest-dev          # unit and integration tests
     libbenchmark-dev      # benchmarks
     xvfb                  # an X server for the tests
     xauth
     libxtst-dev           # real pointer input in the integration tests (X test and
     libxfixes-dev         # cursor extensions)
-    fonts-dejavu-core     # the editor's typeface
     g++-aarch64-linux-gnu # the 64-bit Arm build and its checks
     qemu-user
     clang                 # the fuzz targets: Clang with libFuzzer and the sanitizers
@@ -25,12 +32,13 @@ DRELLIN_PACKAGES=(
 # or includes in this configuration, from Debian's multiarch archive. Not part of the list
 # above: adding the architecture and its packages takes minutes and is needed only there.
 # Each -dev package must be at the same version as its amd64 twin, so apt may update amd64
-# packages to the archive's current point release; it never removes one (see below).
+# packages to the archive's current point release; it never removes one (see below). The curl
+# development package, for the update check, is added by drellin_install_arm64_packages: the
+# twin of the flavour this machine has (drellin_arm64_curl_package).
 DRELLIN_ARM64_PACKAGES=(
     libfreetype-dev:arm64       # the typeface renderer (juce_graphics)
     libpng-dev:arm64            # Debian's JUCE uses the system PNG and JPEG libraries
     libjpeg62-turbo-dev:arm64
-    libcurl4-gnutls-dev:arm64   # the update check (the same curl flavour as the amd64 build's)
     libx11-dev:arm64            # the X11 headers juce_gui_basics includes (the libraries are
     libxext-dev:arm64           # loaded at run time)
     libxrandr-dev:arm64
@@ -41,14 +49,27 @@ DRELLIN_ARM64_PACKAGES=(
     libgtest-dev:arm64          # the unit tests built for Arm
 )
 
-# The Windows build (tools/test-windows.sh): the MinGW-w64 cross compilers, Wine to run what
-# they build, and dpkg-dev to unpack the source packages of zlib, libpng and libjpeg that
+# The Windows build (tools/build-release.sh, tools/test-windows.sh): the MinGW-w64 cross
+# compilers, and dpkg-dev to unpack the source packages of zlib, libpng and libjpeg that
 # tools/build-windows-libraries.sh builds for Windows.
-DRELLIN_WINDOWS_PACKAGES=(
+DRELLIN_WINDOWS_BUILD_PACKAGES=(
     g++-mingw-w64-x86-64-posix
     gcc-mingw-w64-x86-64-posix
-    wine64
     dpkg-dev
+)
+
+# Building and testing for Windows: Wine runs what the cross compilers build.
+DRELLIN_WINDOWS_PACKAGES=(
+    "${DRELLIN_WINDOWS_BUILD_PACKAGES[@]}"
+    wine64
+)
+
+# The three shipped bundles (tools/build-release.sh): the Linux build, the cross compilers for
+# 64-bit Arm (its arm64 packages come from drellin_install_arm64_packages) and for Windows.
+DRELLIN_RELEASE_PACKAGES=(
+    "${DRELLIN_BUILD_PACKAGES[@]}"
+    g++-aarch64-linux-gnu
+    "${DRELLIN_WINDOWS_BUILD_PACKAGES[@]}"
 )
 
 # Prints the packages of the named list (DRELLIN_PACKAGES unless given) that are not installed,
@@ -58,7 +79,7 @@ drellin_missing_packages()
     local -n list="${1:-DRELLIN_PACKAGES}"
     local package
     for package in "${list[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        if ! drellin_package_installed "$package"; then
             echo "$package"
         fi
     done
@@ -110,12 +131,38 @@ drellin_install_packages()
     drellin_apt_install "${packages[@]}"
 }
 
-# The 64-bit Arm build's packages (DRELLIN_ARM64_PACKAGES) that are missing, with the arm64
-# architecture added to dpkg first when it is not there yet; nothing at all when all are there.
+# True when the given package is installed (for the named architecture, when it has one).
+drellin_package_installed()
+{
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# The arm64 curl development package: the twin of the flavour installed for this machine's own
+# architecture (OpenSSL or NSS; each flavour conflicts with the others, and each is Multi-Arch:
+# same, so its arm64 twin can always join it), GnuTLS, the flavour JUCE's package asks for,
+# when neither is there.
+drellin_arm64_curl_package()
+{
+    local native flavour
+    native="$(dpkg --print-architecture)"
+    for flavour in openssl nss; do
+        if drellin_package_installed "libcurl4-$flavour-dev:$native"; then
+            echo "libcurl4-$flavour-dev:arm64"
+            return 0
+        fi
+    done
+    echo "libcurl4-gnutls-dev:arm64"
+}
+
+# The 64-bit Arm build's packages (DRELLIN_ARM64_PACKAGES and the curl twin) that are missing,
+# with the arm64 architecture added to dpkg first when it is not there yet; nothing at all when
+# all are there. Call it after the native packages are installed: the curl twin follows them.
 drellin_install_arm64_packages()
 {
     local packages
-    mapfile -t packages < <(drellin_missing_packages DRELLIN_ARM64_PACKAGES)
+    # shellcheck disable=SC2034 # read through a name reference
+    local drellin_arm64_wanted=("${DRELLIN_ARM64_PACKAGES[@]}" "$(drellin_arm64_curl_package)")
+    mapfile -t packages < <(drellin_missing_packages drellin_arm64_wanted)
     if [ "${#packages[@]}" -eq 0 ]; then
         return 0
     fi

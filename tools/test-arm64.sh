@@ -23,12 +23,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIV
       -DDRELLIN_BUILD_INTEGRATION_TESTS=OFF
 cmake --build "$build" --parallel "$jobs" --target Drellin_VST3 engine_tests processor_tests gui_tests
 
-# The bundle: one module, for aarch64-linux, and an Arm one.
+# The bundle: one module, for aarch64-linux, an Arm one, and a test build's (a loopback update
+# server: never a bundle to ship).
 module="$(drellin_bundle_module "$build" aarch64-linux Kalvex_Drellin.so)"
-if ! readelf -h "$module" | grep -q "Machine:.*AArch64"; then
-    echo "$module is not a 64-bit Arm module" >&2
-    exit 1
-fi
+drellin_check_module_machine "$module" aarch64-linux
+drellin_check_test_module_server "$module"
 echo "Bundle: $module"
 
 # The tests, run through the toolchain's emulator by ctest: the engine and processor suites

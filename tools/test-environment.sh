@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# What every test command (tools/test.sh, test-sanitized.sh, test-arm64.sh) sets up before it
-# builds, sourced with `root` set to the source tree: a temporary home, the missing packages,
-# a loopback update server and no proxies.
+# What every test command (tools/test.sh, test-sanitized.sh, test-arm64.sh, test-windows.sh) sets
+# up before it builds, sourced with `root` set to the source tree: a temporary home, the missing
+# packages, a loopback update server and no proxies; and the checks of a built bundle.
 
 # Nothing the tests run may touch the real user's home (settings files, installed plug-ins).
 drellin_test_home="$(mktemp -d)"
@@ -10,6 +10,7 @@ export HOME="$drellin_test_home"
 
 # shellcheck disable=SC2154 # root is set by the sourcing script
 source "$root/tools/packages.sh"
+source "$root/tools/bundle-checks.sh"
 drellin_install_packages missing
 
 # Nothing a test build runs may reach out of the machine: its update check asks a loopback port
@@ -27,19 +28,4 @@ drellin_configure_native_build()
     cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
           -DDRELLIN_UPDATE_SERVER="$update_server" \
           -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=ON
-}
-
-# Checks that the bundle built in the given build folder holds one module, for the given
-# platform folder of its Contents (aarch64-linux, x86_64-win), with the given file name, and
-# prints the module's path.
-drellin_bundle_module()
-{
-    local bundle="$1/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3"
-    local module="$bundle/Contents/$2/$3"
-    if [ ! -f "$module" ] || [ "$(ls "$bundle/Contents")" != "$2" ]; then
-        echo "The bundle does not have the $2 layout:" >&2
-        find "$bundle" >&2
-        return 1
-    fi
-    echo "$module"
 }

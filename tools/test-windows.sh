@@ -34,21 +34,14 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIV
 cmake --build "$build" --parallel "$jobs" --target Drellin_VST3 engine_tests processor_tests windows_tests drellin-host
 
 # The bundle: one module, for x86_64-win, a 64-bit Windows DLL that needs no run-time library of
-# the cross compiler (they are linked in).
+# the cross compiler (they are linked in), and a test build's (a loopback update server: never a
+# bundle to ship).
 module="$(drellin_bundle_module "$build" x86_64-win Kalvex_Drellin.vst3)"
-headers="$(x86_64-w64-mingw32-objdump -f -p "$module")"
-if ! grep -q "file format pei-x86-64" <<< "$headers" || ! grep -q "^Magic.*20b.*PE32+" <<< "$headers"; then
-    echo "$module is not a 64-bit Windows module" >&2
-    exit 1
-fi
-imports="$(sed -n 's/^\s*DLL Name: //p' <<< "$headers")"
-if grep -i -E '^(lib|mingw|cyg)|stdc\+\+|gcc|pthread' <<< "$imports"; then
-    echo "$module needs a run-time DLL of the cross compiler (above); it imports:" >&2
-    echo "$imports" >&2
-    exit 1
-fi
+drellin_check_module_machine "$module" x86_64-win
+imports="$(drellin_check_windows_imports "$module")"
+drellin_check_test_module_server "$module"
 echo "Bundle: $module"
-echo "It imports: $(tr '\n' ' ' <<< "$imports")"
+echo "It imports: $imports"
 
 # One Wine prefix for every program of this run, in the temporary home (see wine-run.sh); its
 # Wine is ended before the home is removed.

@@ -12,6 +12,12 @@ source "$root/tools/test-environment.sh"
 drellin_configure_native_build "$build"
 cmake --build "$build" --parallel "$(nproc)"
 
+# The bundle: one module, for x86_64-linux, and a test build's (a loopback update server: never a
+# bundle to ship).
+module="$(drellin_bundle_module "$build" x86_64-linux Kalvex_Drellin.so)"
+drellin_check_module_machine "$module" x86_64-linux
+drellin_check_test_module_server "$module"
+
 # The threaded engine tests and the editor's meters beside the audio thread again, built with
 # ThreadSanitizer (JUCE included).
 tsan="${build}-tsan"
