@@ -28,10 +28,6 @@ drellin_install_arm64_packages
 
 server="$(drellin_product_update_server)"
 host="$(drellin_address_host "$server")"
-if [ -z "$host" ]; then
-    echo "builds/identity.cmake names no product update server" >&2
-    exit 1
-fi
 
 # Configures and builds the plug-in alone in the given folder for the product's update server.
 build_bundle()

@@ -4,11 +4,18 @@
 # (tools/build-release.sh), sourced with `root` set to the source tree. Each check prints what is
 # wrong to standard error and returns non-zero.
 
-# The product's update server, as builds/identity.cmake defines it (scheme://host).
+# The product's update server, as builds/identity.cmake defines it (scheme://host); fails when
+# that file names none.
 drellin_product_update_server()
 {
+    local server
     # shellcheck disable=SC2154 # root is set by the sourcing script
-    sed -n 's/^set(DRELLIN_PRODUCT_UPDATE_SERVER[ \t]*"\([^"]*\)")$/\1/p' "$root/builds/identity.cmake"
+    server="$(sed -n 's/^set(DRELLIN_PRODUCT_UPDATE_SERVER[ \t]*"\([^"]*\)")$/\1/p' "$root/builds/identity.cmake")"
+    if [[ "$server" != *://?* ]]; then
+        echo "builds/identity.cmake names no product update server" >&2
+        return 1
+    fi
+    echo "$server"
 }
 
 # The host name of a scheme://host[:port] address.
@@ -147,12 +154,9 @@ drellin_module_holds_string()
 # asks a loopback server, and such a bundle is never one to ship.
 drellin_check_test_module_server()
 {
-    local host
-    host="$(drellin_address_host "$(drellin_product_update_server)")"
-    if [ -z "$host" ]; then
-        echo "builds/identity.cmake names no product update server" >&2
-        return 1
-    fi
+    local server host
+    server="$(drellin_product_update_server)" || return 1
+    host="$(drellin_address_host "$server")"
     if drellin_module_holds_text "$1" "$host"; then
         echo "$1 is a test build but holds the product's update host \"$host\"" >&2
         return 1

@@ -8,12 +8,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DRELLIN_BUILD_DIR:-$root/build}"
 
 source "$root/tools/packages.sh"
+source "$root/tools/bundle-checks.sh"
 drellin_install_packages all
 
-# The product's update server, given explicitly: tools/test.sh configures the same build
-# folder with a loopback one.
+# The product's update server (builds/identity.cmake), given explicitly: tools/test.sh
+# configures the same build folder with a loopback one.
+server="$(drellin_product_update_server)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIVERABLE=linux-vst3 \
-      -DDRELLIN_UPDATE_SERVER=https://updates.kalvex-audio.com
+      -DDRELLIN_UPDATE_SERVER="$server"
 cmake --build "$build" --parallel "$(nproc)" --target Drellin_VST3
 
 bundle="$build/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3"

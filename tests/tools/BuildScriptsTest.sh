@@ -155,6 +155,10 @@ unset -f dpkg dpkg-query
 
 check "the product's update server is read from the build's identity" \
       [ "$(drellin_address_host "$(drellin_product_update_server)")" = "updates.kalvex-audio.com" ]
+mkdir -p "$work/no-server/builds"
+echo 'set(DRELLIN_PRODUCT_UPDATE_SERVER "")' > "$work/no-server/builds/identity.cmake"
+check "an identity without the product's update server is refused" \
+      not eval 'root="$work/no-server" drellin_product_update_server 2> /dev/null'
 check "host of an address with a port and a path" \
       [ "$(drellin_address_host "http://127.0.0.1:9/x")" = "127.0.0.1" ]
 
