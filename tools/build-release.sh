@@ -58,7 +58,7 @@ ship()
 
     shipped="$dist/$name/Kalvex_Drellin.vst3"
     rm -rf "${dist:?}/$name" && mkdir -p "$dist/$name" || return 1
-    cp -R "$folder/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3" "$dist/$name/" || return 1
+    cp -R "$(drellin_built_bundle "$folder")" "$dist/$name/" || return 1
     module="$(drellin_check_bundle_layout "$shipped" "$platform" "$file")" || return 1
     "$strip" --strip-all "$module" || return 1
 

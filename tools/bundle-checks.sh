@@ -41,10 +41,16 @@ drellin_check_bundle_layout()
     echo "$module"
 }
 
-# The same for the bundle built in the given build folder.
+# The bundle that the given build folder builds.
+drellin_built_bundle()
+{
+    echo "$1/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3"
+}
+
+# drellin_check_bundle_layout for the bundle built in the given build folder.
 drellin_bundle_module()
 {
-    drellin_check_bundle_layout "$1/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3" "$2" "$3"
+    drellin_check_bundle_layout "$(drellin_built_bundle "$1")" "$2" "$3"
 }
 
 # Checks that a module is built for the given processor: x86_64-linux, aarch64-linux (ELF) or
@@ -72,18 +78,12 @@ drellin_check_module_machine()
     fi
 }
 
-# The DLLs a Windows module imports, one per line.
-drellin_windows_imports()
-{
-    x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'
-}
-
 # Checks that a Windows module imports Windows system DLLs only, none of the cross compiler's
 # run-time libraries (they are linked in), and prints what it imports on one line.
 drellin_check_windows_imports()
 {
     local imports
-    imports="$(drellin_windows_imports "$1")"
+    imports="$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p')"
     if grep -i -E '^(lib|mingw|cyg)|stdc\+\+|gcc|pthread' <<< "$imports" >&2; then
         echo "$1 needs a run-time DLL of the cross compiler (above); it imports:" >&2
         echo "$imports" >&2

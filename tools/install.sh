@@ -18,7 +18,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIV
       -DDRELLIN_UPDATE_SERVER="$server"
 cmake --build "$build" --parallel "$(nproc)" --target Drellin_VST3
 
-bundle="$build/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3"
+bundle="$(drellin_built_bundle "$build")"
 if [ ! -d "$bundle" ]; then
     echo "The build did not produce $bundle" >&2
     exit 1

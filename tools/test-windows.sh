@@ -71,7 +71,7 @@ run_under_x ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
 drellin_configure_native_build "$native"
 cmake --build "$native" --parallel "$jobs" --target Drellin_VST3 drellin-host
 native_host="$native/tools/plugin_host/drellin-host"
-native_bundle="$native/plugin/Drellin_artefacts/Release/VST3/Kalvex_Drellin.vst3"
+native_bundle="$(drellin_built_bundle "$native")"
 golden="$build/golden"
 rm -rf "$golden"
 mkdir -p "$golden/signals" "$golden/linux" "$golden/windows"

@@ -39,8 +39,8 @@ check()
 # --- Source package versions ------------------------------------------------------------------
 
 # Stand-ins: apt-cache lists $listed (one "package version" per line, as several suites would:
-# a version may come twice, and another package with it); apt-get source fetches only the versions in $served, as the .dsc
-# apt would leave, and records every attempt in $work/attempts.
+# a version may come twice, and another package with it); apt-get source fetches only the
+# versions in $served, as the .dsc apt would leave, and records every attempt in $work/attempts.
 apt-cache()
 {
     awk '{ print "Package: " $1 "\nVersion: " $2 "\n" }' <<< "$listed"
@@ -157,13 +157,18 @@ check "the product's update server is read from the build's identity" \
       [ "$(drellin_address_host "$(drellin_product_update_server)")" = "updates.kalvex-audio.com" ]
 mkdir -p "$work/no-server/builds"
 echo 'set(DRELLIN_PRODUCT_UPDATE_SERVER "")' > "$work/no-server/builds/identity.cmake"
-check "an identity without the product's update server is refused" \
-      not eval 'root="$work/no-server" drellin_product_update_server 2> /dev/null'
+# The product's update server of the source tree given.
+server_of()
+{
+    local root="$1"
+    drellin_product_update_server 2> /dev/null
+}
+check "an identity without the product's update server is refused" not server_of "$work/no-server"
 check "host of an address with a port and a path" \
       [ "$(drellin_address_host "http://127.0.0.1:9/x")" = "127.0.0.1" ]
 
 printf 'Version \0x86-64 (AVX2)\0ARM64x\0' > "$work/strings"
-printf '\0x86-64\0https://updates.kalvex-audio.com\0' > "$work/strings-plain"
+printf '\0x86-64\0%s\0' "$(drellin_product_update_server)" > "$work/strings-plain"
 check "a string constant is found whole" drellin_module_holds_string "$work/strings" "x86-64 (AVX2)"
 check "a string constant is not found inside a longer one" not drellin_module_holds_string "$work/strings" "x86-64"
 check "a string constant is not found as the start of another" not drellin_module_holds_string "$work/strings" "ARM64"
