@@ -21,7 +21,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRELLIN_DELIV
       -DDRELLIN_UPDATE_SERVER="$update_server" \
       -DDRELLIN_BUILD_PLUGIN=ON -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=OFF \
       -DDRELLIN_BUILD_INTEGRATION_TESTS=OFF
-cmake --build "$build" --parallel "$jobs" --target Drellin_VST3 engine_tests processor_tests gui_tests
+cmake --build "$build" --parallel "$jobs" --target Drellin_VST3 engine_tests processor_tests gui_tests_about_text
 
 # The bundle: one module, for aarch64-linux, an Arm one, and a test build's (a loopback update
 # server: never a bundle to ship).

@@ -24,7 +24,7 @@ tsan="${build}-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRELLIN_SANITIZE=thread \
       -DDRELLIN_UPDATE_SERVER="$update_server" \
       -DDRELLIN_BUILD_PLUGIN=OFF -DDRELLIN_BUILD_TESTS=ON -DDRELLIN_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan" --parallel "$(nproc)" --target processor_tests editor_tests
+cmake --build "$tsan" --parallel "$(nproc)" --target processor_tests_threads editor_tests_threads
 status=0
 ctest --test-dir "$tsan" -R _threads --output-on-failure || status=1
 
