@@ -63,49 +63,55 @@ target_include_directories(drellin_build_identity INTERFACE ${PROJECT_BINARY_DIR
 # One compiled copy of the framework modules that the plug-in and the tests' host library
 # (drellin_juce_host, or drellin_juce_fuzz in the fuzz tree) would otherwise each compile.
 #
-# On Linux no source or header of these modules reads what tells a plug-in build from a host
-# program (JucePlugin_*, JUCE_SHARED_CODE, JUCE_STANDALONE_APPLICATION, JUCE_PLUGINHOST_*, the
-# application's name and version), so the code compiled for the one is the code compiled for
-# the other: the modules' sources move from the modules' interface targets into this object
-# library, compiled once with the plug-in's code generation (position independent, hidden
-# symbols), and every consumer links its objects. juce_audio_processors, whose hosting code
-# only the host library switches on, and the plug-in's wrappers stay with their consumers.
-#
-# Windows keeps a copy for each: there the plug-in's framework is built for AVX2 and names the
-# plug-in to accessibility clients.
+# No source or header of these modules reads what tells a plug-in build from a program that
+# hosts one (JUCE_SHARED_CODE, JUCE_STANDALONE_APPLICATION, JUCE_PLUGINHOST_*, the application's
+# name), and of the plug-in's settings only its name, which Windows gives to accessibility
+# clients. So their sources move from the modules' interface targets into this object library,
+# compiled once as the plug-in compiles them (its definitions and processor setting, position
+# independent, hidden symbols: the plug-in's objects are what they would be in its own target),
+# and every consumer links its objects. juce_audio_processors, whose hosting code only the
+# host library switches on, and the plug-in's wrappers stay with their consumers.
 set(DRELLIN_SHARED_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats
     juce_dsp juce_graphics juce_gui_basics juce_gui_extra)
 
+set(shared_sources)
+foreach(module IN LISTS DRELLIN_SHARED_JUCE_MODULES)
+    get_target_property(module_sources ${module} INTERFACE_SOURCES)
+    if(module_sources)
+        list(APPEND shared_sources ${module_sources})
+    endif()
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "")
+endforeach()
+
+add_library(drellin_juce_modules OBJECT ${shared_sources})
+target_link_libraries(drellin_juce_modules
+    PRIVATE
+        juce::juce_gui_extra
+        juce::juce_audio_formats
+        juce::juce_dsp
+        juce::juce_recommended_config_flags
+        $<$<TARGET_EXISTS:juce::pkgconfig_JUCE_CURL_LINUX_DEPS>:juce::pkgconfig_JUCE_CURL_LINUX_DEPS>
+        $<$<TARGET_EXISTS:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>
+    PUBLIC
+        drellin_juce_headers)
+set_target_properties(drellin_juce_modules PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+if(COMMAND drellin_mingw_declare_jpeg_boolean)
+    drellin_mingw_declare_jpeg_boolean(drellin_juce_modules)
+endif()
+
+# Links the shared modules' objects into a consumer of the framework. The plug-in's shared-code
+# target names itself PLUGIN: the modules are then compiled with its definitions and processor
+# setting.
 function(drellin_link_shared_juce_modules target)
-    if(TARGET drellin_juce_modules)
-        target_link_libraries(${target} PRIVATE drellin_juce_modules)
+    target_link_libraries(${target} PRIVATE drellin_juce_modules)
+    if(ARGV1 STREQUAL "PLUGIN")
+        target_compile_definitions(drellin_juce_modules PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+        if(DRELLIN_TARGET_ARCH_FLAGS)
+            target_compile_options(drellin_juce_modules PRIVATE ${DRELLIN_TARGET_ARCH_FLAGS})
+        endif()
     endif()
 endfunction()
-
-if(NOT WIN32)
-    set(shared_sources)
-    foreach(module IN LISTS DRELLIN_SHARED_JUCE_MODULES)
-        get_target_property(module_sources ${module} INTERFACE_SOURCES)
-        if(module_sources)
-            list(APPEND shared_sources ${module_sources})
-        endif()
-        set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "")
-    endforeach()
-
-    add_library(drellin_juce_modules OBJECT ${shared_sources})
-    target_link_libraries(drellin_juce_modules
-        PRIVATE
-            juce::juce_gui_extra
-            juce::juce_audio_formats
-            juce::juce_dsp
-            juce::juce_recommended_config_flags
-            $<$<TARGET_EXISTS:juce::pkgconfig_JUCE_CURL_LINUX_DEPS>:juce::pkgconfig_JUCE_CURL_LINUX_DEPS>
-            $<$<TARGET_EXISTS:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>
-        PUBLIC
-            drellin_juce_headers)
-    set_target_properties(drellin_juce_modules PROPERTIES
-        POSITION_INDEPENDENT_CODE ON
-        CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON)
-endif()

@@ -40,16 +40,39 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Rel
       -DDRELLIN_UPDATE_SERVER="$update_server"
 cmake --build "$fuzz" --parallel "$(nproc)" --target fuzz_state_restore fuzz_stream_check fuzz_text_rules \
     fuzz_version_check fuzz_settings_file fuzz_hosted_state
-for run in state_restore:40 stream_check:20 text_rules:20 version_check:20 settings_file:30 hosted_state:30; do
-    target="${run%%:*}"
+# The targets run side by side, as many at once as there are processors, longest first: each
+# is one process on a core of its own for its whole time, as if run alone. Each has a home of
+# its own inside the temporary one.
+fuzz_one()
+{
+    local target="$1" seconds="$2" corpus result=0
     corpus="$(mktemp -d)"
     cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"
-    if ! "$fuzz/tests/fuzz/fuzz_$target" -max_total_time="${run##*:}" -timeout=5 -rss_limit_mb=2048 \
-            -artifact_prefix="$fuzz/findings-$target-" "$corpus" > "$fuzz/fuzz_$target.log" 2>&1; then
-        echo "fuzz_$target found a fault:" >&2
-        tail -n 60 "$fuzz/fuzz_$target.log" >&2
+    mkdir -p "$HOME/fuzz-$target"
+    HOME="$HOME/fuzz-$target" "$fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=5 \
+        -rss_limit_mb=2048 -artifact_prefix="$fuzz/findings-$target-" "$corpus" \
+        > "$fuzz/fuzz_$target.log" 2>&1 || result=$?
+    rm -rf "$corpus"
+    return "$result"
+}
+declare -A fuzz_running=()
+fuzz_wait_one()
+{
+    local finished=0 pid
+    wait -n -p pid "${!fuzz_running[@]}" || finished=$?
+    if [ "$finished" -ne 0 ]; then
+        echo "fuzz_${fuzz_running[$pid]} found a fault:" >&2
+        tail -n 60 "$fuzz/fuzz_${fuzz_running[$pid]}.log" >&2
         status=1
     fi
-    rm -rf "$corpus"
+    unset "fuzz_running[$pid]"
+}
+for run in state_restore:40 settings_file:30 hosted_state:30 stream_check:20 text_rules:20 version_check:20; do
+    [ "${#fuzz_running[@]}" -lt "$(nproc)" ] || fuzz_wait_one
+    fuzz_one "${run%%:*}" "${run##*:}" &
+    fuzz_running[$!]="${run%%:*}"
+done
+while [ "${#fuzz_running[@]}" -gt 0 ]; do
+    fuzz_wait_one
 done
 exit "$status"
