@@ -60,6 +60,16 @@ inline float linearMantissaExp2 (float y) noexcept
 #endif
 }
 
+#if DRELLIN_RECIPROCAL_EDGE_TESTS
+ #if ! DRELLIN_FAST_MATH_X86_64
+  #error "DRELLIN_RECIPROCAL_EDGE_TESTS stands in for the x86-64 estimate only"
+ #endif
+/** Test builds only, never the plug-in: 1 / v moved to an edge of the x86-64 estimate's bound,
+    the edge chosen by the test binary when it starts (tests/support/ReciprocalEdge.cpp).
+*/
+float reciprocalAtEdge (float v) noexcept;
+#endif
+
 /** 1 / v, approximately, for v >= 0.85.
 
     64-bit Arm: the reciprocal estimate refined by two Newton-Raphson steps, each 2 − v × r formed
@@ -75,6 +85,8 @@ inline float fastReciprocal (float v) noexcept
     r = r * vrecpss_f32 (v, r);
     r = r * vrecpss_f32 (v, r);
     return r;
+#elif DRELLIN_RECIPROCAL_EDGE_TESTS
+    return reciprocalAtEdge (v);
 #elif DRELLIN_FAST_MATH_X86_64
     // Broadcast rather than _mm_set_ss: zeroing the upper lanes would cost compilers a round
     // trip through an integer register; only lane 0 is used.

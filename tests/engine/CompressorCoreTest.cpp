@@ -32,6 +32,7 @@ using engine_test::viewOf;
 using testing_support::fromDecibels;
 using testing_support::reciprocalErrorDb;
 using testing_support::toDecibels;
+using testing_support::gainReductionToleranceDb;
 using testing_support::unityToleranceDb;
 
 struct CoreSettings
@@ -260,14 +261,14 @@ TEST (CompressorCore, ProcessesSanelyAtRatesWithTheShortestLookahead)
             EXPECT_EQ (passed.getSample (c, 0), 0.0f);
 
             for (int i = 1; i < length; ++i)
-                ASSERT_NEAR (toDecibels (passed.getSample (c, i) / input.getSample (c, i - 1)), 0.0, unityToleranceDb)
+                ASSERT_NEAR (toDecibels (passed.getSample (c, i) / input.getSample (c, i - 1)), 0.0, unityToleranceDb (sampleRate, 0.0))
                     << "channel " << c << ", sample " << i;
         }
 
         // The level law holds: a full-scale detector keeps unity, silence gets the whole make-up gain.
         const auto held = render ({ sampleRate, -24.0f, 0.0f, length, 2 }, constant (1, length, 0.5f),
                                   fullScaleAlternating (2, length), 64);
-        EXPECT_NEAR (toDecibels (held.getSample (0, length - 1) / 0.5), 0.0, unityToleranceDb);
+        EXPECT_NEAR (toDecibels (held.getSample (0, length - 1) / 0.5), 0.0, unityToleranceDb (sampleRate, -24.0));
 
         const auto raised = render ({ sampleRate, -24.0f, 0.0f, length, 2 }, constant (1, length, 0.01f),
                                     constant (2, length, 0.0f), 64);
@@ -318,7 +319,7 @@ TEST (CompressorCore, CompressZeroPassesTheInputDelayedByTheLookahead)
                 ASSERT_EQ (wet.getSample (c, i), 0.0f) << "channel " << c << ", sample " << i;
 
             for (int i = lookahead; i < length; ++i)
-                ASSERT_NEAR (toDecibels (wet.getSample (c, i) / input.getSample (c, i - lookahead)), 0.0, unityToleranceDb)
+                ASSERT_NEAR (toDecibels (wet.getSample (c, i) / input.getSample (c, i - lookahead)), 0.0, unityToleranceDb (48000.0, 0.0))
                     << "channel " << c << ", sample " << i;
         }
     }
@@ -328,6 +329,7 @@ TEST (CompressorCore, FullScaleDetectorIsHeldAtUnityForEveryCompressAmount)
 {
     constexpr int length = 1024;
     double worstDb = 0.0;
+    double worstMeterDb = 0.0;
 
     for (float comp = 0.0f; comp >= -36.0f; comp -= 0.75f)
     {
@@ -347,15 +349,17 @@ TEST (CompressorCore, FullScaleDetectorIsHeldAtUnityForEveryCompressAmount)
             {
                 const double netDb = toDecibels (main.getSample (c, i) / 0.5);
                 worstDb = std::max (worstDb, std::abs (netDb));
-                ASSERT_NEAR (netDb, 0.0, unityToleranceDb) << "channel " << c << ", sample " << i;
+                ASSERT_NEAR (netDb, 0.0, unityToleranceDb (48000.0, comp)) << "channel " << c << ", sample " << i;
             }
 
         // Before the make-up gain, the detector held at full scale reads as the Compress amount.
-        EXPECT_NEAR (core->getGainReductionDb(), comp, 0.01);
+        EXPECT_NEAR (core->getGainReductionDb(), comp, gainReductionToleranceDb (48000.0, comp));
+        worstMeterDb = std::max (worstMeterDb, std::abs ((double) core->getGainReductionDb() - comp));
     }
 
     std::cout << "[          ] largest deviation from unity: " << worstDb << " dB (allowed "
-              << unityToleranceDb << " dB)\n";
+              << unityToleranceDb (48000.0, -36.0) << " dB at Compress -36 dB); of the reduction read: "
+              << worstMeterDb << " dB (allowed " << gainReductionToleranceDb (48000.0, -36.0) << " dB)\n";
 }
 
 TEST (CompressorCore, SilentDetectorGivesTheWholeMakeUpGain)
@@ -390,7 +394,7 @@ TEST (CompressorCore, SilentDetectorGivesTheWholeMakeUpGain)
                     << "channel " << c << ", sample " << i;
 
         // No reduction: the value sits at 0 dB apart from the reciprocal's and logarithm's error.
-        EXPECT_NEAR (core->getGainReductionDb(), 0.0, 0.01);
+        EXPECT_NEAR (core->getGainReductionDb(), 0.0, gainReductionToleranceDb (48000.0, 0.0));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "plugin/engine/FastMath.h"
 
+#include <AudioTestSupport.h>
 #include <RealtimeMonitor.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -36,17 +39,13 @@ double roundingTolerance (float x)
     return ulpOf ((float) std::fabs (log2Formula (x)) + 2.0f) + ulpOf (2.0f);
 }
 
-// The error that this machine's reciprocal may add to fastLog2 (x), plus the rounding.
+// The error that the reciprocal may add to fastLog2 (x) within its documented bound, plus the
+// rounding.
 double log2Tolerance (float x)
 {
     const uint32_t u = floatBits (x);
     const float reciprocalArgument = floatFromBits ((u & 0x7FFFFFu) | 0x3F000000u) + 0.35208872f;
-#if DRELLIN_FAST_MATH_X86_64
-    const double reciprocalError = 1.5 * std::ldexp (1.0, -12);
-#else
-    const double reciprocalError = 1.2e-7;
-#endif
-    return (double) 1.72588f / reciprocalArgument * reciprocalError + roundingTolerance (x);
+    return (double) 1.72588f / reciprocalArgument * testing_support::reciprocalRelativeError + roundingTolerance (x);
 }
 
 double relativeReciprocalError (float v)
@@ -97,15 +96,11 @@ TEST (FastMath, Pow2IsWithinItsBoundOverTheWholeRange)
 
 TEST (FastMath, ReciprocalIsWithinItsBoundFromTheEngineRangeUp)
 {
-#if DRELLIN_FAST_MATH_X86_64
-    // The estimate instruction alone: its low bits differ between processor makers, so only
-    // its documented bound is checked, never fixed bits.
-    const double bound = 1.5 * std::ldexp (1.0, -12);
-#elif DRELLIN_FAST_MATH_ARM64
-    const double bound = 1.2e-7;
+    // On x86-64 the estimate instruction alone: its low bits differ between processor makers,
+    // so only its documented bound is checked, never fixed bits.
+    const double bound = testing_support::reciprocalRelativeError;
+#if DRELLIN_FAST_MATH_ARM64
     EXPECT_EQ (fastReciprocal (1.0f), 1.0f);
-#else
-    const double bound = 0.5 * std::ldexp (1.0, -23);
 #endif
     double worst = 0.0;
 
@@ -117,6 +112,21 @@ TEST (FastMath, ReciprocalIsWithinItsBoundFromTheEngineRangeUp)
 
     EXPECT_LE (worst, bound);
 }
+
+#if DRELLIN_RECIPROCAL_EDGE_TESTS
+// The edge binaries' reciprocal (tests/support/ReciprocalEdge.cpp) sits at an edge of the bound,
+// within the float's rounding, for the engine's arguments: it is the one in use, not the
+// instruction.
+TEST (FastMath, EdgeReciprocalSitsAtAnEdgeOfTheBound)
+{
+    const char* edge = std::getenv ("DRELLIN_RECIPROCAL_EDGE");
+    if (edge != nullptr && std::string (edge) == "exact")
+        GTEST_SKIP() << "the exact reciprocal";
+
+    for (float v = 0.85f; v < 70.0f; v *= 1.001f)
+        ASSERT_GE (relativeReciprocalError (v), testing_support::reciprocalRelativeError - 0x1p-22) << "v = " << v;
+}
+#endif
 
 TEST (FastMath, Log2FollowsItsFormula)
 {
@@ -151,11 +161,8 @@ TEST (FastMath, Log2IgnoresTheSignAndStaysCloseToLog2)
 {
     std::mt19937 random (5);
     std::uniform_int_distribution<uint32_t> normalBits (0x00800000u, 0x7F7FFFFFu);
-#if DRELLIN_FAST_MATH_X86_64
-    const double bound = 1.1e-4 + 0.00075; // the estimate instruction adds at most 0.00075
-#else
-    const double bound = 1.1e-4;
-#endif
+    // Its own 1.1e-4, and what the reciprocal's bound adds (0.00074 at most on x86-64).
+    const double bound = 1.1e-4 + testing_support::log2ReciprocalError;
 
     for (int i = 0; i < 200000; ++i)
     {

@@ -27,7 +27,7 @@ using testing_support::lookaheadAt;
 using testing_support::toDecibels;
 using testing_support::unityToleranceDb;
 
-constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
+const auto& rates = testing_support::hostRates;
 
 /** How the host cuts the audio: block sizes taken in turn, repeated from the start. */
 struct Blocks
@@ -57,7 +57,7 @@ const Blocks of64 { "64", { 64 } };
 const Blocks of512 { "512", { 512 } };
 const Blocks of1000 { "1000", { 1000 } };
 const Blocks ofOne { "1", { 1 } };
-const Blocks irregular { "irregular", { 1, 7, 64, 511, 3, 512, 100, 2, 333 } };
+const Blocks irregular { "irregular", testing_support::irregularBlocks };
 
 const Blocks* const blockPlans[] = { &of32, &of64, &of512, &of1000, &irregular };
 
@@ -91,20 +91,14 @@ juce::AudioBuffer<float> sine (double rate, double frequency, float amplitude, i
     return buffer;
 }
 
-/** A detector level of exactly 1 at every sample, max (|L|, |R|): the two channels take turns,
-    segment by segment, at full scale while the other is at half scale, and the signs change
-    every two segments so that there is no DC. */
+/** A detector level of exactly 1 at every sample (testing_support::fullScaleInTurns). */
 juce::AudioBuffer<float> fullScaleInTurns (int segment, int numSamples)
 {
     auto buffer = silence (numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const int k = i / segment;
-        const float sign = (k / 2) % 2 == 0 ? 1.0f : -1.0f;
-        buffer.setSample (0, i, sign * (k % 2 == 0 ? 1.0f : 0.5f));
-        buffer.setSample (1, i, -sign * (k % 2 == 0 ? 0.5f : 1.0f));
-    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, testing_support::fullScaleInTurns (c, i, segment));
 
     return buffer;
 }
@@ -314,7 +308,7 @@ TEST_F (HostedEngine, ImpulseComesOutExactlyTheLatencyLateAtUnity)
                     const float out = output.getSample (c, positions[k] + latency);
                     const float in = input.getSample (c, positions[k]);
                     ASSERT_GT (out * in, 0.0f) << "impulse " << k << ", channel " << c << " not at sample " << positions[k] + latency;
-                    EXPECT_NEAR (toDecibels (out / in), 0.0, unityToleranceDb) << "impulse " << k << ", channel " << c;
+                    EXPECT_NEAR (toDecibels (out / in), 0.0, unityToleranceDb (rate, 0.0)) << "impulse " << k << ", channel " << c;
                     elsewhere.setSample (c, positions[k] + latency, 0.0f);
                 }
             }
@@ -360,7 +354,7 @@ TEST_F (HostedEngine, FullScaleDetectorLevelIsHeldAtUnityWhateverTheCompressAmou
                 }
             }
 
-            EXPECT_LE (worstDb, unityToleranceDb);
+            EXPECT_LE (worstDb, unityToleranceDb (rate, compress));
         }
     }
 }
@@ -406,9 +400,7 @@ TEST_F (HostedEngine, QuietMaterialGetsTheWholeMakeUpGainLoweredByTrim)
         const double s = std::pow (10.0, -c.compress / 20.0) - 1.0;
         const double expectedDb = toDecibels (0.999999) - c.compress + c.trim - toDecibels (1.0 + s * c.amplitude);
 
-        // The exponentials behind the make-up gain are fast approximations (2 × 0.0006 dB), and
-        // the sampled peak of the sine moves a little from period to period.
-        const double toleranceDb = unityToleranceDb + 0.004;
+        const double toleranceDb = testing_support::quietGainToleranceDb (c.rate, c.compress, c.amplitude, 1000.0);
         double lowest = 1.0e9, highest = -1.0e9;
 
         for (int ch = 0; ch < 2; ++ch)

@@ -7,16 +7,19 @@
 // sound, regenerate them with
 //     DRELLIN_UPDATE_GOLDEN=1 build/tests/processor_tests --gtest_filter='GoldenRender*'
 // and review the difference. The tolerance covers the x86-64 reciprocal estimate, whose low
-// bits differ between processor makers (up to 1.5 x 2^-12 relative, about 0.0032 dB).
+// bits differ between processor makers (testing_support::goldenToleranceDb).
 
+#include "AudioTestSupport.h"
 #include "ChainTestSupport.h"
 #include "GoldenRenderCases.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -30,7 +33,7 @@ using golden_render::GoldenCase;
 using golden_render::goldenCases;
 
 constexpr int stretches = 16;
-constexpr double toleranceDb = 0.01;
+const double toleranceDb = testing_support::goldenToleranceDb;
 
 // The shared test signal as the sample vectors that render takes.
 Signal testSignal (double rate)
@@ -126,6 +129,9 @@ TEST (GoldenRender, EveryCaseKeepsItsLevels)
     const auto golden = readGolden();
     ASSERT_FALSE (golden.empty()) << "no golden renders in " << goldenFile.getFullPathName();
 
+    double largestDb = 0.0;
+    std::string largestAt = "nowhere";
+
     for (const auto& c : goldenCases)
     {
         SCOPED_TRACE (c.name);
@@ -136,8 +142,18 @@ TEST (GoldenRender, EveryCaseKeepsItsLevels)
         ASSERT_EQ (levels.size(), expected->second.size());
 
         for (size_t i = 0; i < levels.size(); ++i)
+        {
             EXPECT_NEAR (levels[i], expected->second[i], toleranceDb)
                 << "channel " << i / stretches << ", stretch " << i % stretches;
+            if (expected->second[i] > -150.0 && std::abs (levels[i] - expected->second[i]) > largestDb)
+            {
+                largestDb = std::abs (levels[i] - expected->second[i]);
+                largestAt = c.name;
+            }
+        }
     }
+
+    std::cout << "[          ] largest difference from the recorded levels: " << largestDb << " dB in " << largestAt << " (allowed "
+              << toleranceDb << " dB)\n";
 }
 } // namespace

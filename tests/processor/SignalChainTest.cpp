@@ -3,13 +3,13 @@
 // contract. Everything goes through prepareToPlay and processBlock; parameters are set
 // through the parameter tree, as a host or the editor sets them.
 
+#include "AudioTestSupport.h"
 #include "ChainTestSupport.h"
 #include "RealtimeMonitor.h"
 
 #include "plugin/engine/ChannelBuffer.h"
 #include "plugin/engine/CompressorCore.h"
 #include "plugin/DrellinAudioProcessor.h"
-#include "plugin/engine/FastMath.h"
 #include "plugin/engine/HfDetector.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -28,6 +29,9 @@
 namespace
 {
 using namespace processor_test;
+using testing_support::meterReadingToleranceDb;
+using testing_support::toDecibels;
+using testing_support::unityToleranceDb;
 
 constexpr double defaultRate = 48000.0;
 constexpr int defaultBlock = 512;
@@ -160,13 +164,6 @@ float peakOf (const Signal& signal)
     return peak;
 }
 
-// The level error that the x86-64 reciprocal estimate may add at unity (its low bits differ
-// between processor makers): the unity tolerance is 0.001 dB plus this.
-double reciprocalAllowanceDb()
-{
-    return std::abs (20.0 * std::log10 (static_cast<double> (fastReciprocal (1.0f))));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Latency and alignment
 
@@ -249,7 +246,7 @@ TEST_P (SignalChainImpulse, ComesOutExactlyTheLatencyLateAtItsLevel)
     zerosElsewhere[1][(size_t) (position + latency)] = 0.0f;
     EXPECT_TRUE (bitEqual (zerosElsewhere, silence (2, (int) input[0].size()), 0, (int) input[0].size()));
 
-    const double tolerance = 0.001 + reciprocalAllowanceDb();
+    const double tolerance = unityToleranceDb (rate, 0.0);
 
     for (size_t c = 0; c < 2; ++c)
     {
@@ -296,7 +293,7 @@ TEST_P (SignalChainLowRate, DelaysByTheLookaheadAndStaysSane)
             if (std::abs (expected[c][i]) > 1.0e-3f)
                 worstDb = std::max (worstDb, std::abs (20.0 * std::log10 (output[c][i] / expected[c][i])));
 
-    EXPECT_LE (worstDb, 0.001 + reciprocalAllowanceDb());
+    EXPECT_LE (worstDb, unityToleranceDb (rate, 0.0));
 
     // With compression and full HF weighting as well.
     auto squeezed = makePrepared (Settings { -24.0f, -3.0f, 100.0f, 70.0f }, rate, 64);
@@ -312,6 +309,107 @@ INSTANTIATE_TEST_SUITE_P (SignalChain,
                                              LatencyCase { 1000.0, 1 },
                                              LatencyCase { 6000.0, 8 },
                                              LatencyCase { 8000.0, 11 }));
+
+// ---------------------------------------------------------------------------------------------
+// The level law through the chain
+
+// At HF Sens 0 the detector sees max (|L|, |R|) of the plain input, held at 1 here at every
+// sample while each channel alone drops to half scale for longer than the lookahead: the level
+// stays at unity whatever the Compress amount, at every rate, however the host cuts the blocks.
+TEST (SignalChain, FullScaleDetectorLevelIsHeldAtUnityWhateverTheCompressAmount)
+{
+    const float compressAmounts[] = { 0.0f, -1.5f, -6.0f, -18.0f, -36.0f };
+    const std::vector<int> plans[] = { { 32 }, { 64 }, { 512 }, { 1000 }, testing_support::irregularBlocks };
+    double worstDb = 0.0;
+
+    for (const double rate : testing_support::hostRates)
+        for (const float compress : compressAmounts)
+            for (const auto& plan : plans)
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, Compress " << compress << " dB, blocks of "
+                                                 << plan.front() << (plan.size() > 1 ? " and more" : ""));
+                auto processor = makePrepared (Settings { compress }, rate, *std::max_element (plan.begin(), plan.end()));
+                const int latency = processor->getLatencySamples();
+
+                Signal input = silence (2, latency + (int) (0.05 * rate));
+                for (size_t c = 0; c < 2; ++c)
+                    for (size_t i = 0; i < input[c].size(); ++i)
+                        input[c][i] = testing_support::fullScaleInTurns ((int) c, (int) i, 2 * latency + 50);
+
+                const Signal output = render (*processor, input, plan);
+                double caseDb = 0.0;
+
+                for (size_t c = 0; c < 2; ++c)
+                    for (size_t i = (size_t) latency; i < input[c].size(); ++i)
+                    {
+                        const float out = output[c][i];
+                        const float in = input[c][i - (size_t) latency];
+                        ASSERT_GT (out * in, 0.0f) << "channel " << c << ", sample " << i;
+                        caseDb = std::max (caseDb, std::abs (toDecibels (out / in)));
+                    }
+
+                EXPECT_LE (caseDb, unityToleranceDb (rate, compress));
+                worstDb = std::max (worstDb, caseDb);
+            }
+
+    std::cout << "[          ] largest deviation from unity: " << worstDb << " dB (allowed "
+              << unityToleranceDb (384000.0, -36.0) << " dB at 384 kHz, Compress -36 dB)\n";
+}
+
+// Far below full scale the detector leaves the gain at the whole make-up gain, lowered by Trim
+// and by 1 / (1 + s × a) for a detector peak a (s = 10^(-Compress / 20) - 1), at every rate.
+TEST (SignalChain, QuietMaterialGetsTheWholeMakeUpGainLoweredByTrim)
+{
+    const struct
+    {
+        float compress, trim;
+        float amplitude;
+    } rows[] = {
+        { -24.0f, 0.0f, 0.001f },  // -60 dBFS: s × a = 0.015
+        { -36.0f, 0.0f, 1.0e-6f }, // practically silence for the detector
+        { -12.0f, -6.0f, 0.001f },
+        { -36.0f, -36.0f, 0.01f }, // s × a = 0.62
+        { -0.1f, -3.0f, 0.001f },
+        { 0.0f, -20.5f, 0.1f },
+    };
+    // A 1 kHz sine: its period is shorter than the lookahead at every rate, so the detector's
+    // peak is always in view and the gain holds still.
+    constexpr double frequency = 1000.0;
+
+    for (const double rate : testing_support::hostRates)
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, Compress " << row.compress << " dB, Trim " << row.trim
+                                             << " dB, amplitude " << row.amplitude);
+            auto processor = makePrepared (Settings { row.compress, row.trim }, rate, defaultBlock);
+            const int latency = processor->getLatencySamples();
+
+            Signal input = silence (2, latency + (int) (0.05 * rate));
+            for (size_t i = 0; i < input[0].size(); ++i)
+            {
+                input[0][i] = row.amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) i / rate);
+                input[1][i] = -input[0][i];
+            }
+
+            const Signal output = render (*processor, input, { defaultBlock });
+            const double s = std::pow (10.0, -row.compress / 20.0) - 1.0;
+            const double expectedDb = toDecibels (0.999999) - row.compress + row.trim - toDecibels (1.0 + s * row.amplitude);
+            const double toleranceDb = testing_support::quietGainToleranceDb (rate, row.compress, row.amplitude, frequency);
+
+            // From where the gain's smoothing (the lookahead's minimum, then averages over as
+            // many samples again) holds nothing from before the sine's first peak.
+            const auto settled = (size_t) (2 * latency + (int) (rate / frequency / 4.0) + 1);
+
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = settled; i < input[c].size(); ++i)
+                {
+                    const float in = input[c][i - (size_t) latency];
+                    if (std::abs (in) < 0.1f * row.amplitude)
+                        continue;
+                    ASSERT_NEAR (toDecibels (output[c][i] / in), expectedDb, toleranceDb) << "channel " << c << ", sample " << i;
+                }
+        }
+}
 
 // ---------------------------------------------------------------------------------------------
 // The dry/wet mix
@@ -577,7 +675,7 @@ TEST (SignalChain, OutputMeterFollowsTheLargestSampleOfEachBlock)
     }
 
     block.setSample (1, 100, -0.5f); // leaves the delay at 100 + 69
-    EXPECT_NEAR (processOneBlock (processor, block), 20.0f * std::log10 (0.5f), 0.01f);
+    EXPECT_NEAR (processOneBlock (processor, block), 20.0f * std::log10 (0.5f), meterReadingToleranceDb);
 
     for (const float level : { 1.0f, 0.25f, 0.001f, 3.0f })
     {
@@ -585,8 +683,8 @@ TEST (SignalChain, OutputMeterFollowsTheLargestSampleOfEachBlock)
         block.setSample (0, 100, level); // leaves the delay within this block
         juce::AudioBuffer<float> copy (block);
         const float db = processOneBlock (processor, copy);
-        EXPECT_NEAR (db, 20.0f * std::log10 (copy.getMagnitude (0, 512)), 0.01f) << level;
-        EXPECT_NEAR (db, 20.0f * std::log10 (level), 0.01f) << level;
+        EXPECT_NEAR (db, 20.0f * std::log10 (copy.getMagnitude (0, 512)), meterReadingToleranceDb) << level;
+        EXPECT_NEAR (db, 20.0f * std::log10 (level), meterReadingToleranceDb) << level;
     }
 
     // reset puts the meter back to -100 until the next block.
@@ -660,7 +758,7 @@ TEST (SignalChain, ConstructionLeavesTheEngineOnTheParameterDefaults)
                 EXPECT_LE (std::abs (output[c][i]), 2.0e-4f);
         }
 
-    EXPECT_LE (worstDb, 0.001 + reciprocalAllowanceDb());
+    EXPECT_LE (worstDb, unityToleranceDb (defaultRate, 0.0));
 
     // The core sees HF Sens 0 and Trim 0, and the output is the core's alone (Mix 100 %),
     // although the detector and the mix are constructed at 1.0 before the defaults arrive.
