@@ -1,9 +1,11 @@
 # How the project's own libraries see JUCE.
 #
-# The JUCE modules are compiled exactly twice: once into the plug-in (with the plug-in
-# client configuration) and once into drellin_juce_host, which the tests, the test host
-# and the benchmarks share (with VST3 hosting on). The project's own libraries compile
-# against the module headers only, with one set of options, and link into either.
+# Each JUCE module is compiled once per build folder: the modules that compile alike for a
+# plug-in and for a host into drellin_juce_modules (at the end of this file), which both link;
+# juce_audio_processors once into the plug-in (with the plug-in client configuration) and once
+# into drellin_juce_host, which the tests, the test host and the benchmarks share (with VST3
+# hosting on). The project's own libraries compile against the module headers only, with one
+# set of options, and link into either.
 
 find_package(PkgConfig REQUIRED)
 
