@@ -67,12 +67,14 @@ target_include_directories(drellin_build_identity INTERFACE ${PROJECT_BINARY_DIR
 #
 # No source or header of these modules reads what tells a plug-in build from a program that
 # hosts one (JUCE_SHARED_CODE, JUCE_STANDALONE_APPLICATION, JUCE_PLUGINHOST_*, the application's
-# name), and of the plug-in's settings only its name, which Windows gives to accessibility
-# clients. So their sources move from the modules' interface targets into this object library,
-# compiled once as the plug-in compiles them (its definitions and processor setting, position
-# independent, hidden symbols: the plug-in's objects are what they would be in its own target),
-# and every consumer links its objects. juce_audio_processors, whose hosting code only the
-# host library switches on, and the plug-in's wrappers stay with their consumers.
+# name and version). Of the plug-in's own settings they read only its name, which Windows gives
+# to accessibility clients, and switches that are off for this plug-in as for a host (a
+# stand-alone or Unity build, ARA). So their sources move from the modules' interface targets
+# into this object library, compiled once as the plug-in compiles them (its definitions and
+# processor setting, position independent, hidden symbols: the plug-in's objects are what they
+# would be in its own target), and every consumer links its objects. juce_audio_processors,
+# whose hosting code only the host library switches on, and the plug-in's wrappers stay with
+# their consumers.
 set(DRELLIN_SHARED_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats
     juce_dsp juce_graphics juce_gui_basics juce_gui_extra)
