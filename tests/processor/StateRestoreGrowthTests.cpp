@@ -134,7 +134,7 @@ TEST_P (StateRestoreGrowth, TimeGrowsInProportionToTheBlob)
 
     RecordProperty ("growth_ratio", std::to_string (growth.ratio()));
     EXPECT_LT (growth.ratio(), testing_support::linearGrowthBound)
-        << "one blob of " << large.getSize() << " bytes: " << growth.largeSeconds * 1000.0 << " ms, "
+        << "ratio " << growth.ratio() << "; one blob of " << large.getSize() << " bytes: " << growth.largeSeconds * 1000.0 << " ms, "
         << pieces << " of " << small.getSize() << " bytes: " << growth.smallPiecesSeconds * 1000.0 << " ms";
 }
 
