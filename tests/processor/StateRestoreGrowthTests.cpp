@@ -78,9 +78,11 @@ const Family families[] = {
       } },
     { "TextBytes", [] (ValueTree& tree, int n)
       {
-          // 64 bytes of UTF-8 per entry, two- and three-byte sequences among them.
+          // 256 bytes of UTF-8 per entry, two- and three-byte sequences among them: even the
+          // small blob's text (255 kB) is one of the allocator's large blocks, as the large one's
+          // (4 MB) is, so that both pay alike for fresh pages.
           const auto piece = juce::String::fromUTF8 ("Stimme \xc3\xbc" "ber alles \xe2\x82\xac 0123456789 abcdefghijklmnopqrstuvwxy");
-          tree.setProperty ("text", juce::String::repeatedString (piece, n), nullptr);
+          tree.setProperty ("text", juce::String::repeatedString (piece, 4 * n), nullptr);
       } },
 };
 

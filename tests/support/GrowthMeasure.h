@@ -40,12 +40,19 @@ constexpr double linearGrowthBound = 4.0;
     `repetitions` times each, and keeps the best time of each. Work that ends within a time
     slice of the scheduler is repeated in every timed run, as often as makes one run of the
     large work last some 20 ms on this machine, so that on a loaded machine each timed run is
-    cut short alike; that calibration decides nothing else. */
+    cut short alike and the clock's resolution does not count; that calibration decides
+    nothing else. */
 inline Growth measureGrowth (int pieces, const std::function<void()>& smallPiece, const std::function<void()>& large,
                              int repetitions = 5)
 {
     using Clock = std::chrono::steady_clock;
     const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
+
+    // Once untimed, so that nothing of a first run (code still to be translated under
+    // emulation, caches and allocator still cold) reaches the calibration or the times.
+    for (int i = 0; i < pieces; ++i)
+        smallPiece();
+    large();
 
     auto start = Clock::now();
     large();
