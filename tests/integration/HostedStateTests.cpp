@@ -277,7 +277,7 @@ TEST_F (HostedDrellin, ACountClaimCostsWhatTheDataHoldsNotWhatItClaims)
 
         const auto growth = testing_support::measureGrowth (
             1, [&] { restoreHostState (host, hostSmaller); }, [&] { restoreHostState (host, hostHuge); });
-        EXPECT_LT (growth.ratio(), testing_support::linearGrowthBound)
+        EXPECT_LT (growth.ratio(), testing_support::claimGrowthBound)
             << "huge claim: " << growth.largeSeconds * 1.0e6 << " us, smaller claim: " << growth.smallPiecesSeconds * 1.0e6 << " us";
         EXPECT_EQ (host.getComponentState(), original);
     }

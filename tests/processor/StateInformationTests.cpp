@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using juce::ValueTree;
@@ -167,15 +169,18 @@ TEST_P (DrellinCraftedState, TimeFollowsTheDataNotTheClaim)
     // that goes by the data takes as long with either (a ratio of 1), one that goes by the
     // claim (the framework's reader counting through it) 2048 times as long.
     const auto& c = GetParam();
-    const auto smaller = c.build (c.huge / 2048);
+    auto smaller = c.build (c.huge / testing_support::claimFactor);
     const auto huge = c.build (c.huge);
+    // As many bytes on both sides (zeros after the smaller one's stream, where its check never
+    // gets), so that both blobs lie alike in memory.
+    smaller.setSize (std::max (smaller.getSize(), huge.getSize()), true);
     expectIgnored (smaller, "the smaller claim");
 
     const auto growth = testing_support::measureGrowth (
         1, [&] { state::restore (processor, smaller); }, [&] { state::restore (processor, huge); });
 
     RecordProperty ("growth_ratio", std::to_string (growth.ratio()));
-    EXPECT_LT (growth.ratio(), testing_support::linearGrowthBound)
+    EXPECT_LT (growth.ratio(), testing_support::claimGrowthBound)
         << "huge claim: " << growth.largeSeconds * 1.0e6 << " us, smaller claim: " << growth.smallPiecesSeconds * 1.0e6 << " us";
 }
 

@@ -36,6 +36,13 @@ struct Growth
     square of its input, split into `pieces` of 16, gives 16: four times the bound. */
 constexpr double linearGrowthBound = 4.0;
 
+/** The same work on the same data, once with a count claimed `claimFactor` times larger than
+    the other (both more than the data holds): work that goes by the data gives a ratio of 1,
+    work that follows the claim `claimFactor`. The bound lies a factor of 45 from both, beyond
+    any difference in where the two blobs lie in memory (up to 2.4 under emulation). */
+constexpr int claimFactor = 2048;
+constexpr double claimGrowthBound = 45.0;
+
 /** Times `smallPiece` run `pieces` times in a row against `large` run once, in turn,
     `repetitions` times each, and keeps the best time of each. Work that ends within a time
     slice of the scheduler is repeated in every timed run, as often as makes one run of the
