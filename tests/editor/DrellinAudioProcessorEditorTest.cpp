@@ -284,7 +284,14 @@ TEST_F (EditorTest, MetersTickWhileAnotherThreadProcessesAudio)
         }
     });
 
-    pump (400); // about a dozen ticks of the editor's own timer
+    // The editor's timer reads the meters 30 times a second: about a dozen ticks beside the
+    // audio thread, then, on a loaded machine whose timer lagged, more until both meters show
+    // the audio (or ten seconds of the loop have passed).
+    pump (400);
+    const auto metersShowTheAudio = [this] { return access.compMeter() < -1.0f && access.trimMeter() > -20.0f; };
+    for (int pumped = 0; ! metersShowTheAudio() && pumped < 10000; pumped += 20)
+        pump (20);
+
     stop = true;
     audio.join();
 

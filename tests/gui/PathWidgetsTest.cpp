@@ -3,6 +3,7 @@
 // colours off and on, the press and hover overlays and thicker stroke, the host highlight,
 // half alpha when disabled, no outline on the power button, the line label's lines.
 
+#include "MessageLoop.h"
 #include "WidgetTestSupport.h"
 
 #include "kvl/gui/LineLabel.h"
@@ -207,10 +208,10 @@ TEST (OnOffPathButton, AClickTogglesItAndItsIconFitsTheButton)
     EXPECT_NEAR (juce::jmax (icon.getWidth(), icon.getHeight()), 18.0f, 1.0e-3f);
 
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    testing_support::runMessageLoop (20);
     EXPECT_TRUE (button.getToggleState());
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    testing_support::runMessageLoop (20);
     EXPECT_FALSE (button.getToggleState());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageLoop.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -91,9 +93,9 @@ inline std::unique_ptr<juce::ChildProcess> startTestProcess (const juce::String&
     return child;
 }
 
-/** Pumps the message loop for a while. */
+/** Pumps the message loop for a while (testing_support::runMessageLoop). */
 inline void pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    testing_support::runMessageLoop (milliseconds);
 }
 } // namespace kvl::test

@@ -4,6 +4,7 @@
 // painting; the step buttons.
 
 #include "GuiTestSupport.h"
+#include "MessageLoop.h"
 
 #include "kvl/gui/MyLookAndFeel.h"
 #include "kvl/gui/TextBoxSliderWithButtons.h"
@@ -290,16 +291,16 @@ TEST_F (SliderTest, StepButtonsLayoutAndSteps)
 
     component.setStep (2.0);
     component.plusButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    testing_support::runMessageLoop (20);
     EXPECT_DOUBLE_EQ (s.getValue(), 10.0) << "limited to the range";
     const auto afterPlus = announced;
     EXPECT_EQ (afterPlus, 1);
     component.plusButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    testing_support::runMessageLoop (20);
     EXPECT_DOUBLE_EQ (s.getValue(), 10.0);
 
     component.minusButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    testing_support::runMessageLoop (20);
     EXPECT_DOUBLE_EQ (s.getValue(), 8.0);
     EXPECT_EQ (announced, afterPlus + 1);
 }

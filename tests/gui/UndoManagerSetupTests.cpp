@@ -197,7 +197,12 @@ TEST_F (UndoManagerSetupTest, TimerBeginsTransactionsOnTheMessageLoop)
     setup.reset();
     setup.emplace (undoManager, keySource, 20);
     change (1);
-    pumpMessages (200);
+
+    // The next tick, 20 ms on (later on a loaded machine), begins a new transaction; the loop
+    // runs until it has, or ten seconds of the loop have passed.
+    for (int pumped = 0; undoManager.getNumActionsInCurrentTransaction() > 0 && pumped < 10000; pumped += 10)
+        pumpMessages (10);
+
     change (2);
     undoManager.undo();
     EXPECT_EQ (current(), 1) << "a tick came between the two changes";

@@ -224,7 +224,10 @@ TEST_F (VersionCheckerWithSettings, ADueCheckRunsOnceHalfASecondAfterTheFirstSta
     checker.startIfPending();
     checker.startIfPending();
 
-    while (server.getRequestCount() == 0 && millisecondsSince (start).count() < 3000)
+    // Only the lower bound is the checker's: the request comes no sooner than half a second
+    // on. The waits end as soon as what they wait for happens; their limit only ends a wait
+    // for something that never comes, far beyond any stall of a loaded machine.
+    while (server.getRequestCount() == 0 && millisecondsSince (start).count() < 10000)
         pumpMessages (2);
 
     const auto delay = millisecondsSince (start);
@@ -232,7 +235,7 @@ TEST_F (VersionCheckerWithSettings, ADueCheckRunsOnceHalfASecondAfterTheFirstSta
     EXPECT_GE (delay.count(), 490);
     EXPECT_EQ (server.getLastRequestLine(), "GET /latestversions/drellin HTTP/1.1");
 
-    while (changes.count == 0 && millisecondsSince (start).count() < 3000)
+    while (changes.count == 0 && millisecondsSince (start).count() < 10000)
         pumpMessages (2);
 
     EXPECT_EQ (changes.count, 1);
@@ -306,9 +309,12 @@ TEST_F (VersionCheckerWithSettings, RepliesFromTheServer)
         auto checker = std::make_unique<VersionChecker> (url);
         checker->addChangeListener (&changes);
 
+        // Each reply is complete (or the connection refused) at once: the check ends with it
+        // and does not wait out the request's time-out, ten seconds. Half of it leaves room
+        // for any stall of a loaded machine and still tells the two apart.
         const auto start = Clock::now();
         checker->run();
-        EXPECT_LT (millisecondsSince (start).count(), 2000);
+        EXPECT_LT (millisecondsSince (start).count(), VersionChecker::defaultRequestTimeoutMs / 2);
         pumpMessages (20);
 
         EXPECT_EQ (server ? server->getRequestCount() : 1, 1);
@@ -380,7 +386,7 @@ TEST_F (VersionCheckerWithSettings, DestroyingTheCheckerDuringAStalledRequestIsP
         auto checker = std::make_unique<VersionChecker> (server.getUpdateUrl());
         checker->addChangeListener (&changes);
         checker->startThread (juce::Thread::Priority::background);
-        ASSERT_TRUE (server.waitForRequests (1, 5000));
+        ASSERT_TRUE (server.waitForRequests (1, 10000));
         juce::Thread::sleep (50);
         EXPECT_TRUE (threadNames().contains ("Version Checker"));
 
@@ -388,13 +394,16 @@ TEST_F (VersionCheckerWithSettings, DestroyingTheCheckerDuringAStalledRequestIsP
         checker.reset();
         const auto destruction = millisecondsSince (start);
 
-        EXPECT_LT (destruction.count(), 1500);
+        // The cancelled request returns from its wait on the connection within about a second;
+        // two more seconds leave room for the thread to be scheduled on a loaded machine. A
+        // cancel that missed the request would wait out its ten-second time-out.
+        EXPECT_LT (destruction.count(), 1000 + 2000);
 
         // The framework's threads are detached: the system thread ends just after it has
-        // reported its end.
+        // reported its end (on a loaded machine, once it is scheduled again).
         const auto ended = Clock::now();
 
-        while (threadNames().contains ("Version Checker") && millisecondsSince (ended).count() < 1000)
+        while (threadNames().contains ("Version Checker") && millisecondsSince (ended).count() < 10000)
             juce::Thread::sleep (5);
 
         EXPECT_FALSE (threadNames().contains ("Version Checker"));
@@ -409,12 +418,20 @@ TEST_F (VersionCheckerWithSettings, DestroyingTheCheckerDuringAStalledRequestIsP
 TEST_F (VersionCheckerWithSettings, TheFrameworkShutsDownCleanlyDuringAStalledRequest)
 {
     TestHttpServer server ({ 200, "1.0.2", true, false });
+    const auto requestSeen = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                 .getNonexistentChildFile ("drellin-request-seen", "");
     const ScopedEnvironmentVariable urlVariable ("DRELLIN_TEST_UPDATE_URL", server.getUpdateUrl().toString (false));
+    const ScopedEnvironmentVariable seenVariable ("DRELLIN_TEST_REQUEST_SEEN", requestSeen.getFullPathName());
     const auto child = startTestProcess ("VersionCheckerChildProcess.DISABLED_LeaveAStalledCheckToShutdown");
     ASSERT_NE (child, nullptr);
 
-    ASSERT_TRUE (server.waitForRequests (1, 10000));
-    ASSERT_TRUE (child->waitForProcessToFinish (10000));
+    // The child shuts down once its request has reached the server, however long that takes.
+    const bool requested = server.waitForRequests (1, 30000);
+    requestSeen.create();
+    const bool finished = child->waitForProcessToFinish (30000);
+    requestSeen.deleteFile();
+    ASSERT_TRUE (requested);
+    ASSERT_TRUE (finished);
     const auto output = child->readAllProcessOutput();
     EXPECT_EQ (child->getExitCode(), 0u) << output;
     EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
@@ -423,9 +440,12 @@ TEST_F (VersionCheckerWithSettings, TheFrameworkShutsDownCleanlyDuringAStalledRe
 TEST (VersionCheckerChildProcess, DISABLED_LeaveAStalledCheckToShutdown)
 {
     const juce::URL url (juce::SystemStats::getEnvironmentVariable ("DRELLIN_TEST_UPDATE_URL", {}));
+    const juce::File requestSeen (juce::SystemStats::getEnvironmentVariable ("DRELLIN_TEST_REQUEST_SEEN", {}));
     auto* checker = new VersionChecker (url); // deleted when the framework shuts down
     checker->startThread (juce::Thread::Priority::background);
-    juce::Thread::sleep (300);
+
+    for (int waited = 0; ! requestSeen.exists() && waited < 30000; waited += 5)
+        juce::Thread::sleep (5);
 }
 
 TEST (VersionChecker, TheProcessWideCheckerAsksTheBuildsServerOnLoopbackInTests)

@@ -47,6 +47,11 @@ void HostedAudioThread::run()
 
 ::testing::AssertionResult HostedAudioThread::stopAndCheck (int minimumBlocks)
 {
+    // How many blocks the thread has made by now is its share of the machine: on a loaded one it
+    // runs on until it has made the minimum (or ten more seconds have passed).
+    for (int waited = 0; blocks.load() < minimumBlocks && waited < 10000; waited += 5)
+        juce::Thread::sleep (5);
+
     stopThread (2000);
 
     if (blocks < minimumBlocks)

@@ -28,8 +28,9 @@ public:
 
     void run() override;
 
-    /** Stops the thread; a failure unless it processed at least minimumBlocks blocks, every
-        output sample finite and every guard untouched. */
+    /** Stops the thread once it has processed at least minimumBlocks blocks (waiting up to ten
+        seconds for them); a failure unless it did, every output sample finite and every guard
+        untouched. */
     ::testing::AssertionResult stopAndCheck (int minimumBlocks);
 
     std::atomic<int> blocks { 0 };

@@ -43,12 +43,12 @@ struct OpenEditor
     juce::Image screen() const { return PluginHost::grabFromScreen (*editor); }
 
     /** The screen once the plug-in has drawn the area and it stays the same for two grabs in a
-        row (the plug-in draws on its own schedule, later under load); the last grab after 3 s. */
+        row (the plug-in draws on its own schedule, later under load); the last grab after 10 s. */
     juce::Image settledScreen (juce::Rectangle<int> area) const
     {
         juce::Image previous;
 
-        for (int attempt = 0; attempt < 60; ++attempt)
+        for (int attempt = 0; attempt < 200; ++attempt)
         {
             PluginHost::pumpMessages (50);
             auto current = screen();

@@ -201,9 +201,9 @@ TEST_F (HostedDrellin, ReportsALookaheadLatencyThatFollowsTheSampleRate)
 
         // floor (rate * 64 / 44100) samples of lookahead. The host learns it through an
         // asynchronous restart request: on a loaded machine that can take longer than the
-        // host's own short wait, so give it up to two seconds.
+        // host's own short wait, so wait for it (up to ten seconds of the message loop).
         const auto expected = (int) ((juce::int64) c.rate * 64 / 44100);
-        for (int waited = 0; waited < 2000 && host.getInstance().getLatencySamples() != expected; waited += 10)
+        for (int waited = 0; waited < 10000 && host.getInstance().getLatencySamples() != expected; waited += 10)
             PluginHost::pumpMessages (10);
 
         EXPECT_EQ (host.getInstance().getLatencySamples(), expected) << "at " << c.rate << " Hz, block " << c.blockSize;

@@ -21,9 +21,12 @@ constexpr int compLowY = 31 + 222;
 constexpr int hfSensCentreX = 30 + 36;
 constexpr int hfSensCentreY = 321 + 12;
 
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+// Each wait ends as soon as its condition holds; the limit only ends a wait for something that
+// never happens, far beyond any stall of a loaded machine (the X server, the host and the
+// plug-in share its cores).
+bool pumpUntil (const std::function<bool()>& condition)
 {
-    return PluginHost::pumpMessagesUntil (condition, timeoutMs);
+    return PluginHost::pumpMessagesUntil (condition, 10000);
 }
 
 // The host's side of an open editor: the window it creates for the plug-in's view.
@@ -142,13 +145,13 @@ protected:
     {
         moveTo (press);
         pointer.press();
-        const bool began = pumpUntil ([&] { return log.begins (parameter.getParameterIndex()) > beginsBefore; }, 2000);
+        const bool began = pumpUntil ([&] { return log.begins (parameter.getParameterIndex()) > beginsBefore; });
         const auto valueAtPress = parameter.getValue();
 
         for (int step = 1; step <= 4; ++step)
             moveTo (press - juce::Point<int> { 0, 8 * step });
 
-        const bool moved = pumpUntil ([&] { return parameter.getValue() != valueAtPress; }, 2000);
+        const bool moved = pumpUntil ([&] { return parameter.getValue() != valueAtPress; });
         return began && moved;
     }
 
@@ -188,7 +191,7 @@ TEST_P (HostedMouseDrag, ClosingTheEditorMidDragEndsTheGestureAndTheNextEditorAn
     EXPECT_TRUE (pressAndDrag (*parameter, log, onScreen (c.pressPoint (parameter->getValue())), 1))
         << "the first drag after the interrupted one is not swallowed";
     pointer.release();
-    EXPECT_TRUE (pumpUntil ([&] { return log.ends (index) == 2; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return log.ends (index) == 2; }));
     EXPECT_EQ (log.begins (index), 2);
     EXPECT_EQ (log.totalBegins(), log.totalEnds());
 }

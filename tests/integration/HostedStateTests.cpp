@@ -1,11 +1,15 @@
 // The state blob as a DAW keeps it in a project: saved from one instance and restored into
 // another, and corrupt blobs that must leave the instance as it was.
 
+#include "GrowthMeasure.h"
 #include "HostedDrellin.h"
+#include "Vst3ProcessorCalls.h"
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -71,13 +75,6 @@ juce::MemoryBlock randomUntyped (int size, juce::int64 seed)
     return block;
 }
 
-double millisecondsToRestore (PluginHost& plugin, const juce::MemoryBlock& componentState)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    plugin.setComponentState (componentState);
-    return juce::Time::getMillisecondCounterHiRes() - start;
-}
-
 // JUCE's VST3 wrapper appends its own trailer to the processor's blob: 8 zero bytes, the size
 // of its private data (here none) as 8 bytes, and the text "JUCEPrivateData".
 constexpr size_t trailerSize = 8 + 8 + 15;
@@ -102,6 +99,50 @@ juce::MemoryBlock withTrailerSizeField (juce::MemoryBlock componentState, juce::
     const auto stored = juce::ByteOrder::swapIfBigEndian (field);
     std::memcpy (static_cast<char*> (componentState.getData()) + componentState.getSize() - 15 - 8, &stored, 8);
     return componentState;
+}
+
+struct Case
+{
+    const char* name;
+    juce::MemoryBlock blob;
+};
+
+// Trees whose stream claims more entries than its data holds: `count` is the claim as the
+// framework writes a count (a size byte, then the value's bytes, little-endian).
+std::vector<Case> countClaims (const juce::MemoryBlock& count, const juce::MemoryBlock& trailer)
+{
+    return {
+        { "huge property count", text ("Parameters") + count },
+        { "huge child count", text ("Parameters") + bytes ({ 0 }) + count },
+        { "child with a huge property count", text ("Parameters") + bytes ({ 0, 1, 1 }) + text ("PARAM") + count },
+        { "property holding an array of huge length",
+          text ("Parameters") + bytes ({ 1, 1 }) + text ("id") + bytes ({ 1, 6, 7 }) + count },
+        { "huge property count behind the wrapper's trailer", text ("Parameters") + count + trailer },
+    };
+}
+
+const juce::MemoryBlock hugeCount = bytes ({ 0x04, 0xff, 0xff, 0xff, 0x7f }); // 2^31 - 1
+const juce::MemoryBlock smallerCount = bytes ({ 0x03, 0xff, 0xff, 0x0f });    // 2^20 - 1, 2048 times less
+
+/** PluginHost::setState without the message loop's turn after it: only the restore. */
+void restoreHostState (PluginHost& plugin, const juce::MemoryBlock& hostState)
+{
+    plugin.getInstance().setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+}
+
+/** The instance's component state with `numChildren` children of one property each added to
+    its tree (the wrapper's trailer kept as it is). */
+juce::MemoryBlock componentStateWithChildren (const juce::MemoryBlock& componentState, int numChildren)
+{
+    const auto treeSize = componentState.getSize() - trailerSize;
+    auto tree = juce::ValueTree::readFromData (componentState.getData(), treeSize);
+
+    for (int i = 0; i < numChildren; ++i)
+        tree.appendChild (juce::ValueTree ("c").setProperty ("p", i, nullptr), nullptr);
+
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    return out.getMemoryBlock() + slice (componentState, treeSize, trailerSize);
 }
 } // namespace
 
@@ -158,15 +199,7 @@ TEST_F (HostedDrellin, CorruptStateLeavesTheInstanceWorkingAndUnchanged)
     const auto trailer = slice (original, treeSize, trailerSize);
     const auto tree = slice (original, 0, treeSize);
 
-    const auto hugeCount = bytes ({ 0x04, 0xff, 0xff, 0xff, 0x7f }); // a stream count of 2^31 - 1
-
-    struct Case
-    {
-        const char* name;
-        juce::MemoryBlock blob;
-    };
-
-    const Case cases[] = {
+    std::vector<Case> cases {
         { "empty", {} },
         { "one random byte", randomUnterminated (1, 11) },
         { "random bytes without a zero", randomUnterminated (64, 12) },
@@ -176,12 +209,6 @@ TEST_F (HostedDrellin, CorruptStateLeavesTheInstanceWorkingAndUnchanged)
         { "half the tree", slice (tree, 0, treeSize / 2) },
         { "tree without its last byte", slice (tree, 0, treeSize - 1) },
         { "half the tree with the wrapper's trailer", slice (tree, 0, treeSize / 2) + trailer },
-        { "huge property count", text ("Parameters") + hugeCount },
-        { "huge child count", text ("Parameters") + bytes ({ 0 }) + hugeCount },
-        { "child with a huge property count", text ("Parameters") + bytes ({ 0, 1, 1 }) + text ("PARAM") + hugeCount },
-        { "property holding an array of huge length",
-          text ("Parameters") + bytes ({ 1, 1 }) + text ("id") + bytes ({ 1, 6, 7 }) + hugeCount },
-        { "huge property count behind the wrapper's trailer", text ("Parameters") + hugeCount + trailer },
         // The wrapper subtracts the trailer's size field from the blob's size. A field naming
         // more than the blob holds must neither send the wrapper outside the blob nor hand the
         // processor a wrapped-around length (with 2^64 - 1 the arithmetic wraps back to the
@@ -194,12 +221,13 @@ TEST_F (HostedDrellin, CorruptStateLeavesTheInstanceWorkingAndUnchanged)
         { "trailer's size field of 2^64 - 1", withTrailerSizeField (defaultState, ~juce::uint64 (0)) },
     };
 
+    for (auto& claim : countClaims (hugeCount, trailer))
+        cases.push_back (std::move (claim));
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-
-        // The framework's reader would trust the crafted counts and spin for minutes.
-        EXPECT_LT (millisecondsToRestore (host, c.blob), 1000.0);
+        host.setComponentState (c.blob);
 
         EXPECT_EQ (parameterTexts(), texts);
         EXPECT_EQ (host.getComponentState(), original);
@@ -214,7 +242,8 @@ TEST_F (HostedDrellin, ArbitraryBlobsNeitherHangNorBreakTheInstance)
 {
     // Random bytes often do form a tree in the framework's stream format (a type name up to the
     // first zero byte, then counts that read as 0); such a tree replaces the state like any
-    // other, so only that the instance answers quickly and keeps working is checked here.
+    // other, so only that the instance keeps working is checked here (one that hangs is ended
+    // by the test run's time limit).
     host.prepare (44100.0, 128);
 
     for (int seed = 1; seed <= 40; ++seed)
@@ -222,11 +251,86 @@ TEST_F (HostedDrellin, ArbitraryBlobsNeitherHangNorBreakTheInstance)
         SCOPED_TRACE (seed);
         const auto blob = randomBytes (juce::Random (seed).nextInt ({ 1, 5000 }), seed);
 
-        EXPECT_LT (millisecondsToRestore (host, blob), 1000.0);
+        host.setComponentState (blob);
         EXPECT_EQ (host.getInstance().getParameters().size(), 5);
 
         const auto output = host.render (testSignal (2, 1024, seed), 128);
         EXPECT_TRUE (allFinite (output));
+    }
+}
+
+TEST_F (HostedDrellin, ACountClaimCostsWhatTheDataHoldsNotWhatItClaims)
+{
+    // The same blobs with a claim 2048 times smaller, still more than the data holds: a restore
+    // that goes by the data takes as long with either (a ratio of 1), one that trusts the claim
+    // (the framework's reader counting through it) 2048 times as long.
+    const auto original = host.getComponentState();
+    const auto trailer = slice (original, original.getSize() - trailerSize, trailerSize);
+    const auto huge = countClaims (hugeCount, trailer);
+    const auto smaller = countClaims (smallerCount, trailer);
+
+    for (size_t i = 0; i < huge.size(); ++i)
+    {
+        SCOPED_TRACE (huge[i].name);
+        const auto hostHuge = PluginHost::hostStateFor (huge[i].blob);
+        const auto hostSmaller = PluginHost::hostStateFor (smaller[i].blob);
+
+        const auto growth = testing_support::measureGrowth (
+            1, [&] { restoreHostState (host, hostSmaller); }, [&] { restoreHostState (host, hostHuge); });
+        EXPECT_LT (growth.ratio(), testing_support::claimGrowthBound)
+            << "huge claim: " << growth.largeSeconds * 1.0e6 << " us, smaller claim: " << growth.smallPiecesSeconds * 1.0e6 << " us";
+        EXPECT_EQ (host.getComponentState(), original);
+    }
+}
+
+TEST_F (HostedDrellin, ALargeStateCostsInProportionToItsSizeThroughTheBundle)
+{
+   #if DRELLIN_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitizer's checks of every access and allocation dominate the time";
+   #endif
+    // The largest tree the plug-in takes (children up to the entry cap) against sixteen trees of
+    // a sixteenth, through the wrapper's state reading and the processor's restore: once as a
+    // host hands a saved project over, once from a stream that gives 64 bytes per read.
+    constexpr int pieces = 16;
+    constexpr int largeCount = 16320, smallCount = largeCount / pieces;
+
+    const auto plain = host.getComponentState();
+    const auto small = componentStateWithChildren (plain, smallCount);
+    const auto large = componentStateWithChildren (plain, largeCount);
+
+    struct Way
+    {
+        const char* name;
+        std::function<juce::MemoryBlock (const juce::MemoryBlock&)> form; // what the host hands over
+        std::function<void (const juce::MemoryBlock&)> restore;
+    };
+
+    Vst3ProcessorCalls calls (host.getComponent());
+    const Way ways[] = {
+        { "as a saved project", PluginHost::hostStateFor,
+          [this] (const juce::MemoryBlock& hostState) { restoreHostState (host, hostState); } },
+        { "64 bytes per read", [] (const juce::MemoryBlock& componentState) { return componentState; },
+          [&calls] (const juce::MemoryBlock& componentState) { EXPECT_EQ (calls.setState (componentState, 64), Steinberg::kResultTrue); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        const auto smallForm = way.form (small), largeForm = way.form (large), plainForm = way.form (plain);
+        way.restore (largeForm);
+        ASSERT_EQ (host.getComponentState(), large) << "the large tree must be taken whole";
+
+        const auto restoreAndBack = [&] (const juce::MemoryBlock& form)
+        {
+            way.restore (form);
+            way.restore (plainForm);
+        };
+
+        const auto growth = testing_support::measureGrowth (
+            pieces, [&] { restoreAndBack (smallForm); }, [&] { restoreAndBack (largeForm); });
+        EXPECT_LT (growth.ratio(), testing_support::linearGrowthBound)
+            << "one state of " << large.getSize() << " bytes: " << growth.largeSeconds * 1000.0 << " ms, "
+            << pieces << " of " << small.getSize() << " bytes: " << growth.smallPiecesSeconds * 1000.0 << " ms";
     }
 }
 
@@ -244,7 +348,7 @@ juce::MemoryBlock recordedState (const char* name)
 }
 } // namespace
 
-TEST_F (HostedDrellin, RecordedCrashAndNanStatesAnswerFastAndKeepTheOutputFinite)
+TEST_F (HostedDrellin, RecordedCrashAndNanStatesKeepTheOutputFinite)
 {
     host.prepare (44100.0, 256);
 
@@ -273,7 +377,7 @@ TEST_F (HostedDrellin, RecordedCrashAndNanStatesAnswerFastAndKeepTheOutputFinite
         const auto blob = recordedState (c.file);
         ASSERT_GT (blob.getSize(), 0u);
 
-        EXPECT_LT (millisecondsToRestore (host, blob), 500.0);
+        host.setComponentState (blob);
         EXPECT_EQ (host.findParameter ("MIX")->getCurrentValueAsText(), *c.mixText != 0 ? c.mixText : "33.3 %");
 
         for (auto* parameter : host.getInstance().getParameters())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageLoop.h"
 #include "kvl/processor/ProcessorSpecListener.h"
 
 #include <array>
@@ -77,6 +78,6 @@ private:
 /** Delivers the change messages that are pending for the message thread. */
 inline void deliverPendingMessages()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    testing_support::runMessageLoop (30);
 }
 } // namespace processor_test

@@ -1,9 +1,9 @@
-// Every recorded state and text case (data/state-cases, see its README): each one answers
-// quickly, leaves only finite values inside their ranges in the parameters and the engine,
-// and whatever it restores survives the plug-in's own save and a second restore unchanged.
+// Every recorded state and text case (data/state-cases, see its README): each one leaves only
+// finite values inside their ranges in the parameters and the engine, and whatever it restores
+// survives the plug-in's own save and a second restore unchanged. (A case that hangs is ended by
+// the test run's time limit; how a restore's time grows with the blob: StateRestoreGrowthTests.)
 
 #include "StateTestSupport.h"
-#include "UserModeEmulation.h"
 
 #include <gtest/gtest.h>
 
@@ -122,15 +122,6 @@ const std::map<std::string, std::optional<Values>>& expectedOutcomes()
     return outcomes;
 }
 
-// A bound that only a restore growing faster than the blob misses. Under a sanitizer every
-// memory access is checked, so the time says nothing there: only the ordinary build holds it.
-#ifdef DRELLIN_SANITIZED_BUILD
-constexpr bool checkRestoreTime = false;
-#else
-constexpr bool checkRestoreTime = true;
-#endif
-const double restoreBoundMs = testing_support::wallTimeBoundMs (500.0);
-
 class StateCase : public ::testing::TestWithParam<juce::File>
 {
 protected:
@@ -145,17 +136,12 @@ protected:
     juce::MemoryBlock blob;
 };
 
-TEST_P (StateCase, AnswersQuicklyAndLeavesOnlyFiniteValues)
+TEST_P (StateCase, LeavesOnlyFiniteValues)
 {
     const auto before = plainValues (processor);
     const auto stateBefore = processor.apvts.state;
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     restore (processor, blob);
-    if (checkRestoreTime)
-    {
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, restoreBoundMs);
-    }
 
     expectFiniteAndInRange (processor);
 
@@ -192,9 +178,7 @@ TEST_P (StateCase, WhatIsRestoredSurvivesItsOwnSaveAndASecondRestore)
     }
 
     DrellinAudioProcessor fresh;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     restore (fresh, saved);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, restoreBoundMs);
 
     EXPECT_EQ (plainValues (fresh), plainValues (processor));
     EXPECT_TRUE (fresh.apvts.state.isEquivalentTo (processor.apvts.state)) << "the second restore lost part of the state";

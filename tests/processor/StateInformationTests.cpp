@@ -2,12 +2,14 @@
 // data a host or a damaged project file may hand back instead.
 
 #include "CraftedStreams.h"
+#include "GrowthMeasure.h"
 #include "StateTestSupport.h"
-#include "UserModeEmulation.h"
 
 #include "plugin/DrellinAudioProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -31,7 +33,7 @@ protected:
     }
 
     /** Hands the data to the processor and checks that nothing at all changed: the same
-        tree object, the same content, the same parameter values, and an answer in good time. */
+        tree object, the same content, the same parameter values. */
     void expectIgnored (const void* data, int size, const std::string& what)
     {
         SCOPED_TRACE (what);
@@ -39,14 +41,11 @@ protected:
         const auto contentBefore = processor.apvts.copyState();
         const auto valuesBefore = plainValues (processor);
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         processor.setStateInformation (data, size);
-        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
 
         EXPECT_TRUE (processor.apvts.state == treeBefore) << "the state was replaced";
         EXPECT_TRUE (processor.apvts.copyState().isEquivalentTo (contentBefore));
         EXPECT_EQ (plainValues (processor), valuesBefore);
-        EXPECT_LT (elapsedMs, testing_support::wallTimeBoundMs (1000.0));
     }
 
     void expectIgnored (const juce::MemoryBlock& block, const std::string& what)
@@ -158,10 +157,31 @@ class DrellinCraftedState : public DrellinState,
 {
 };
 
-TEST_P (DrellinCraftedState, HugeClaimIsIgnoredInGoodTime)
+TEST_P (DrellinCraftedState, HugeClaimIsIgnored)
 {
     const auto& c = GetParam();
     expectIgnored (c.build (c.huge), c.name);
+}
+
+TEST_P (DrellinCraftedState, TimeFollowsTheDataNotTheClaim)
+{
+    // The same data with a claim 2048 times smaller, still more than the data holds: a restore
+    // that goes by the data takes as long with either (a ratio of 1), one that goes by the
+    // claim (the framework's reader counting through it) 2048 times as long.
+    const auto& c = GetParam();
+    auto smaller = c.build (c.huge / testing_support::claimFactor);
+    const auto huge = c.build (c.huge);
+    // As many bytes on both sides (zeros after the smaller one's stream, where its check never
+    // gets), so that both blobs lie alike in memory.
+    smaller.setSize (std::max (smaller.getSize(), huge.getSize()), true);
+    expectIgnored (smaller, "the smaller claim");
+
+    const auto growth = testing_support::measureGrowth (
+        1, [&] { state::restore (processor, smaller); }, [&] { state::restore (processor, huge); });
+
+    RecordProperty ("growth_ratio", std::to_string (growth.ratio()));
+    EXPECT_LT (growth.ratio(), testing_support::claimGrowthBound)
+        << "huge claim: " << growth.largeSeconds * 1.0e6 << " us, smaller claim: " << growth.smallPiecesSeconds * 1.0e6 << " us";
 }
 
 INSTANTIATE_TEST_SUITE_P (Claims, DrellinCraftedState, ::testing::ValuesIn (crafted::hugeClaims()),

@@ -4,6 +4,7 @@
 // a test, the message loop pumped, URL launches recorded instead of a browser started, and
 // the desktop's alert boxes counted.
 
+#include "MessageLoop.h"
 #include "kvl/gui/MakerIdentity.h"
 #include "kvl/gui/MyLookAndFeel.h"
 
@@ -16,10 +17,11 @@
 
 namespace kit_test
 {
-/** Runs the message loop for the given time, so that timers and asynchronous messages run. */
+/** Runs the message loop for the given time, so that timers and asynchronous messages run
+    (testing_support::runMessageLoop). */
 inline void pump (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    testing_support::runMessageLoop (milliseconds);
 }
 
 /** Records every URL the kit would open, for as long as it lives; no browser is started. */
