@@ -88,17 +88,19 @@ foreach(module IN LISTS DRELLIN_SHARED_JUCE_MODULES)
     set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "")
 endforeach()
 
+# What a target that compiles framework modules links: the modules (their include paths,
+# definitions and system libraries), the framework's recommended options and the system
+# packages its sources include.
+set(DRELLIN_JUCE_MODULE_LINKS
+    juce::juce_gui_extra
+    juce::juce_audio_formats
+    juce::juce_dsp
+    juce::juce_recommended_config_flags
+    $<$<TARGET_EXISTS:juce::pkgconfig_JUCE_CURL_LINUX_DEPS>:juce::pkgconfig_JUCE_CURL_LINUX_DEPS>
+    $<$<TARGET_EXISTS:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>)
+
 add_library(drellin_juce_modules OBJECT ${shared_sources})
-target_link_libraries(drellin_juce_modules
-    PRIVATE
-        juce::juce_gui_extra
-        juce::juce_audio_formats
-        juce::juce_dsp
-        juce::juce_recommended_config_flags
-        $<$<TARGET_EXISTS:juce::pkgconfig_JUCE_CURL_LINUX_DEPS>:juce::pkgconfig_JUCE_CURL_LINUX_DEPS>
-        $<$<TARGET_EXISTS:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>
-    PUBLIC
-        drellin_juce_headers)
+target_link_libraries(drellin_juce_modules PRIVATE ${DRELLIN_JUCE_MODULE_LINKS} PUBLIC drellin_juce_headers)
 set_target_properties(drellin_juce_modules PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
@@ -118,4 +120,21 @@ function(drellin_link_shared_juce_modules target)
             target_compile_options(drellin_juce_modules PRIVATE ${DRELLIN_TARGET_ARCH_FLAGS})
         endif()
     endif()
+endfunction()
+
+# The framework for programs that host the plug-in (the tests, the test host and the benchmarks:
+# drellin_juce_host; the fuzz targets: drellin_juce_fuzz), with VST3 hosting on: a static library
+# of juce_audio_processors compiled for it and the shared modules' objects. (The system
+# libraries that the modules need reach its consumers as link-only dependencies.)
+function(drellin_add_juce_host_library target application_name)
+    add_library(${target} STATIC)
+    target_link_libraries(${target}
+        PRIVATE juce::juce_audio_processors ${DRELLIN_JUCE_MODULE_LINKS}
+        PUBLIC drellin_juce_headers)
+    drellin_link_shared_juce_modules(${target})
+    target_compile_definitions(${target} PUBLIC
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_APPLICATION_NAME_STRING="${application_name}"
+        JUCE_APPLICATION_VERSION_STRING="${DRELLIN_VERSION}")
 endfunction()

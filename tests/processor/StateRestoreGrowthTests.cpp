@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 namespace
 {
@@ -130,6 +131,14 @@ TEST_P (StateRestoreGrowth, TimeGrowsInProportionToTheBlob)
 {
 #ifdef DRELLIN_SANITIZED_BUILD
     GTEST_SKIP() << "a sanitizer's checks of every access and allocation dominate the time";
+#endif
+#if JUCE_WINDOWS
+    // The Windows heap keeps blocks below about half a megabyte in its own pool and gives larger
+    // ones fresh pages each time: the text's two sizes take different paths there, which says
+    // nothing about the restore. The same code's growth is measured on Linux, natively and under
+    // emulation.
+    if (std::string_view (GetParam().name) == "TextBytes")
+        GTEST_SKIP() << "the Windows heap serves the two text sizes differently";
 #endif
     const auto growth = testing_support::measureGrowth (
         pieces, [this] { restoreAndBack (small); }, [this] { restoreAndBack (large); });
