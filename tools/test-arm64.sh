@@ -35,4 +35,4 @@ echo "Bundle: $module"
 # processor name from the widget kit's tests.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-          -R '^(engine_tests|processor_tests|arm_fastmath_check|gui_tests_about_text)$'
+          -R '^(engine_tests|processor_tests|processor_tests_second_half|arm_fastmath_check|gui_tests_about_text)$'
